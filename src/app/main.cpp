@@ -1,0 +1,60 @@
+#include "app/devicechange.h"
+#include "app/globals.h"
+#include "app/myserialportinfo.h"
+#include "config/myconfigure.h"
+#include "mainwindow/mainwindow.h"
+
+#include <QApplication>
+#include <QTextCodec>
+
+#ifdef Q_OS_LINUX
+#include "app/udevportmonitor.h"
+#endif
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+
+    globalPortInfo = new MySerialPortInfo;
+    auto *deviceChangeFilter = new MyQAbstractNativeEventFilter(globalPortInfo);
+    app.installNativeEventFilter(deviceChangeFilter);
+#ifdef Q_OS_LINUX
+    // Linux has no device-change messages; udev's tty events trigger the same rescan.
+    auto *udevMonitor = new UdevPortMonitor;
+    QObject::connect(udevMonitor, &UdevPortMonitor::ttyAddedOrRemoved, globalPortInfo,
+                     &MySerialPortInfo::refreshPortList);
+#endif
+    globalConfigure = new MyConfigure;
+
+    MainWindow window;
+    globalMainWindow = &window;
+    window.show();
+    return app.exec();
+}
+
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#include <shellapi.h>
+
+#include <vector>
+
+// The process starts from the wide command line; the arguments are converted to the ANSI code
+// page and handed to the application object only.
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
+{
+    int argc = 0;
+    wchar_t **wideArgv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    std::vector<std::vector<char>> storage;
+    std::vector<char *> argv;
+    for (int i = 0; i < argc; ++i) {
+        const int size = WideCharToMultiByte(CP_ACP, 0, wideArgv[i], -1, nullptr, 0, nullptr, nullptr);
+        storage.emplace_back(size > 0 ? size : 1, '\0');
+        WideCharToMultiByte(CP_ACP, 0, wideArgv[i], -1, storage.back().data(), size, nullptr, nullptr);
+        argv.push_back(storage.back().data());
+    }
+    argv.push_back(nullptr);
+    LocalFree(wideArgv);
+    return main(argc, argv.data());
+}
+#endif

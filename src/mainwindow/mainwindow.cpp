@@ -1,0 +1,120 @@
+#include "mainwindow/mainwindow.h"
+
+#include "app/globals.h"
+#include "app/myserialportinfo.h"
+#include "config/myconfigure.h"
+#include "mainwindow/mainwindowui.h"
+#include "mainwindow/scalefactor.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyledItemDelegate>
+
+MainWindow *globalMainWindow = nullptr;
+
+namespace {
+qreal logicalDpiOverride = 0;
+}
+
+void MainWindow::overrideLogicalDpi(qreal dpi)
+{
+    logicalDpiOverride = dpi;
+}
+
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new MainWindowUi)
+{
+    ui->setupUi(this);
+    setWindowTitle(QStringLiteral("Zintar串口调试助手 V") + programVersion);
+
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const qreal dpi = logicalDpiOverride > 0 ? logicalDpiOverride
+                                             : (screen ? screen->logicalDotsPerInch() : 96.0);
+    qDebug() << "screen dp " << dpi;
+    scaleFactor = scaleFactorForDpi(dpi);
+    applyFixedSizes();
+
+    itemDelegate = new QStyledItemDelegate(this);
+
+    portList = globalPortInfo->refreshPortList();
+
+    ui->recvPlainTextEdit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    ui->recvPlainTextEdit->setWordWrapMode(QTextOption::WrapAnywhere);
+
+    ui->comPortComboBox->addItems(portList);
+    const PortParams saved = globalConfigure->spConfig();
+    if (!saved.comPort.isEmpty()) {
+        // Every entry containing the saved name is selected in turn, so the last one wins.
+        for (int i = 0; i < portList.size(); ++i) {
+            if (portList.at(i).contains(saved.comPort))
+                ui->comPortComboBox->setCurrentIndex(i);
+        }
+    }
+    ui->baudrateComboBox->addItems({"2400", "4800", "9600", "19200", "38400", "115200", "460800",
+                                    "921600"});
+    ui->baudrateComboBox->setCurrentText(saved.baudrate);
+    ui->flowCtrComboBox->addItems({"None", "Software", "Hardware"});
+    ui->flowCtrComboBox->setCurrentText(saved.hwFlowCtr);
+    for (QComboBox *box : {ui->comPortComboBox, ui->baudrateComboBox, ui->flowCtrComboBox})
+        box->setItemDelegate(itemDelegate);
+
+    ui->sendAutoFreqLineEdit->setToolTip(QStringLiteral("可以输入 0.1, 1, 10 等数值"));
+    ui->toastLabel->hide();
+
+    ui->advPushButton->setText(QStringLiteral("休息"));
+
+    toastTimer.setSingleShot(true);
+    connect(&toastTimer, &QTimer::timeout, this, &MainWindow::closeToast);
+    connect(globalPortInfo, &MySerialPortInfo::serialPortInfoChanged, this,
+            &MainWindow::onSerialPortInfoChanged);
+}
+
+MainWindow::~MainWindow()
+{
+    // The worker's port closes when the worker is deleted with its thread.
+    workerThread.quit();
+    workerThread.wait();
+    delete ui;
+}
+
+int MainWindow::scaled(int designValue) const
+{
+    return scaledPixels(designValue, scaleFactor);
+}
+
+void MainWindow::showToast(const QString &text, int width, int x, int y, bool success)
+{
+    toastTimer.stop();
+    ui->toastLabel->setText(text);
+    ui->toastLabel->setFixedWidth(width);
+    ui->toastLabel->move(x, y);
+    ui->toastLabel->setStyleSheet(QStringLiteral("QLabel { background-color : white; color :")
+                                  + (success ? QStringLiteral("#2e7d32;")
+                                             : QStringLiteral("#d32f2f;"))
+                                  + QStringLiteral("border:1px solid #e1e1e1 }"));
+    ui->toastLabel->show();
+    // One timer for all toasts: a new toast gets its full two seconds instead of being cut
+    // short by the hide that an earlier toast scheduled.
+    toastTimer.start(2000);
+}
+
+void MainWindow::closeToast()
+{
+    ui->toastLabel->hide();
+}
+
+QPoint MainWindow::toastAnchor() const
+{
+    return {ui->recvBytesCountLabel->x() + scaled(20), ui->recvBytesCountLabel->y() - scaled(50)};
+}
+
+void MainWindow::handleNewRecvFrame(QString timeStamp, QByteArray data)
+{
+    Q_UNUSED(timeStamp)
+    Q_UNUSED(data)
+}

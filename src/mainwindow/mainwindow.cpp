@@ -4,8 +4,11 @@
 #include "app/myserialportinfo.h"
 #include "config/myconfigure.h"
 #include "mainwindow/mainwindowui.h"
+#include "mainwindow/recvfile.h"
+#include "mainwindow/recvview.h"
 #include "mainwindow/scalefactor.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
 #include <QGuiApplication>
@@ -38,13 +41,19 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new MainWindow
     qDebug() << "screen dp " << dpi;
     scaleFactor = scaleFactorForDpi(dpi);
     applyFixedSizes();
+    applyStyleSheet();
 
+    createHelpWindow();
     itemDelegate = new QStyledItemDelegate(this);
 
     portList = globalPortInfo->refreshPortList();
 
     ui->recvPlainTextEdit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     ui->recvPlainTextEdit->setWordWrapMode(QTextOption::WrapAnywhere);
+    // The area shows what came and went; typing into it would only blur that.
+    ui->recvPlainTextEdit->setReadOnly(true);
+    recvView = std::make_unique<RecvView>(ui->recvPlainTextEdit, DISPLAY_BOUND);
+    recvFile = std::make_unique<RecvFileWriter>();
 
     ui->comPortComboBox->addItems(portList);
     const PortParams saved = globalConfigure->spConfig();
@@ -58,6 +67,14 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new MainWindow
     ui->baudrateComboBox->addItems({"2400", "4800", "9600", "19200", "38400", "115200", "460800",
                                     "921600"});
     ui->baudrateComboBox->setCurrentText(saved.baudrate);
+    // The line settings start from the stored ones when the extra-settings pop-up can show them,
+    // so the pop-up (which shows these) and the next open always agree.
+    if (QStringList{"5", "6", "7", "8"}.contains(saved.dataBitCount))
+        dataBits = saved.dataBitCount;
+    if (QStringList{"1", "1.5", "2"}.contains(saved.stopBitCount))
+        stopBits = saved.stopBitCount;
+    if (QStringList{"None", "Even", "Odd", "Space", "Mark"}.contains(saved.parity))
+        parity = saved.parity;
     ui->flowCtrComboBox->addItems({"None", "Software", "Hardware"});
     ui->flowCtrComboBox->setCurrentText(saved.hwFlowCtr);
     for (QComboBox *box : {ui->comPortComboBox, ui->baudrateComboBox, ui->flowCtrComboBox})
@@ -66,12 +83,45 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new MainWindow
     ui->sendAutoFreqLineEdit->setToolTip(QStringLiteral("可以输入 0.1, 1, 10 等数值"));
     ui->toastLabel->hide();
 
+    createHistoryPopup();
+    restoreOptions();
+
     ui->advPushButton->setText(QStringLiteral("休息"));
 
     toastTimer.setSingleShot(true);
     connect(&toastTimer, &QTimer::timeout, this, &MainWindow::closeToast);
     connect(globalPortInfo, &MySerialPortInfo::serialPortInfoChanged, this,
             &MainWindow::onSerialPortInfoChanged);
+    connect(&autoSendTimer, &QTimer::timeout, this, &MainWindow::autoSendTick);
+    connectOnlineServices();
+    displayFlushTimer.setSingleShot(true);
+    connect(&displayFlushTimer, &QTimer::timeout, this, &MainWindow::flushPendingFrames);
+    fileFlushTimer.setSingleShot(true);
+    connect(&fileFlushTimer, &QTimer::timeout, this, [this] { recvFile->flush(); });
+
+    autoSendTimer.setTimerType(Qt::PreciseTimer);
+    createMessagePopup();
+}
+
+void MainWindow::restoreOptions()
+{
+    const MyConfigure &saved = *globalConfigure;
+    recvHex = saved.recvHex;
+    ui->recvHexCheckBox->setChecked(recvHex);
+    sendHex = saved.sendHex;
+    ui->sendHexCheckBox->setChecked(sendHex);
+    autoLine = saved.autoLine;
+    ui->sendAutoLineCheckBox->setChecked(autoLine);
+    isAutoSplitterFrame = saved.autoSplitFrame;
+    ui->autoSplitterFrameCheckBox->setChecked(isAutoSplitterFrame);
+    qDebug() << "init isAutoSplitterFrame" << (isAutoSplitterFrame ? "true" : "false");
+    recvFliterStr = saved.filterStr;
+    ui->recvFilterLineEdit->setText(recvFliterStr);
+    repeatInterval = saved.autoSendInterval;
+    ui->sendAutoFreqLineEdit->setText(QString::number(1000 / repeatInterval, 'g', 6));
+    autoReplyRules = saved.autoReply;
+    if (!saved.history.isEmpty())
+        ui->sendPlainTextEdit->setPlainText(saved.history.first());
 }
 
 MainWindow::~MainWindow()
@@ -79,6 +129,7 @@ MainWindow::~MainWindow()
     // The worker's port closes when the worker is deleted with its thread.
     workerThread.quit();
     workerThread.wait();
+    recvFile->close();
     delete ui;
 }
 
@@ -111,10 +162,4 @@ void MainWindow::closeToast()
 QPoint MainWindow::toastAnchor() const
 {
     return {ui->recvBytesCountLabel->x() + scaled(20), ui->recvBytesCountLabel->y() - scaled(50)};
-}
-
-void MainWindow::handleNewRecvFrame(QString timeStamp, QByteArray data)
-{
-    Q_UNUSED(timeStamp)
-    Q_UNUSED(data)
 }

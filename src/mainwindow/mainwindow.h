@@ -1,16 +1,35 @@
 #pragma once
 
+#include "mainwindow/framecache.h"
+#include "sending/sendrecords.h"
+
+#include <QElapsedTimer>
+#include <QList>
 #include <QMainWindow>
 #include <QStringList>
 #include <QThread>
 #include <QTimer>
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 
 struct MainWindowUi;
 class MyConfigure;
 class MySerialPortInfo;
 class QStyledItemDelegate;
+class RecvFileWriter;
+class RecvView;
+class FeedBackForm;
+class HelpForm;
+class HistorySendForm;
+class MoreMenuForm;
+class MoreSpSettingForm;
+class MultiSendForm;
+class PopUpMessageBoxForm;
+class SendAutoReplyForm;
+class SettingForm;
+class ToolBoxForm;
 
 /**
  * The terminal's one top-level window: the port panel and its worker thread, the receive area,
@@ -41,6 +60,27 @@ public:
     /** A transient message at (x, y) in window coordinates, green on success, red otherwise. */
     void showToast(const QString &text, int width, int x, int y, bool success);
 
+    /** The one path to the port: shows shownText as a sent frame, writes bytes, counts them.
+     *  Does nothing while the port is closed. */
+    void sendAndShow(const QByteArray &bytes, const QString &shownText);
+    /** Caches a frame, writes it to the receive file and queues it for the receive area. */
+    void showFrame(bool received, const QString &timeStamp, const QByteArray &data);
+    /**
+     * Shows the queued frames, writes the queued receive-file lines and updates the counters
+     * now. The window does this by itself once per refresh period.
+     */
+    void flushPendingFrames();
+    /** Every frame shown since the last clear, oldest first (bounded). */
+    const FrameCache &frameCache() const { return recvAreaDisplayFrame; }
+
+    /** The data bits, stop bits and parity that the next open uses. */
+    QStringList lineSettings() const { return {dataBits, stopBits, parity}; }
+
+    /** Frames the receive area keeps, and the number a rebuild shows. */
+    static constexpr int DISPLAY_BOUND = 5000;
+    /** Frames arriving faster than this are shown together. */
+    static constexpr int DISPLAY_PERIOD_MS = 33;
+
 signals:
     void spStart(QString comPort = QString(), QString baudrate = QString(),
                  QString dataBits = QString(), QString stopBits = QString(),
@@ -56,9 +96,48 @@ public slots:
     void onNewSplitterInterval(uint32_t interval);
     void closeToast();
     void handleNewRecvFrame(QString timeStamp, QByteArray data);
+    void on_recvAutoReplyData(QList<AutoReplyCfg> data);
+
+    // Secondary windows, each created once and afterwards only shown.
+    void on_toolBoxClick();
+    void on_settingBtnClick();
+    void on_feedBackClick();
+    void on_helpBtnClick();
+    void on_showAutoReplyDialog();
+    void showMultiSendWindow();
+    void on_multiSend(QByteArray data, QString org);
+    void onSendHistoryData(QString data);
+
+    // Online services.
+    void on_newVersionGet(QString newVersion);
+    void onNewAdTitleAndAdress(QString title, QString address);
+    void on_sendReqAdTitleAddressTimerout();
+    void on_sendStartStatisticTimerTimeout();
 
 private slots:
     void on_openCloseComBtn_clicked();
+
+    void on_recvHexCheckBox_clicked();
+    void on_autoSplitterFrameCheckBox_clicked();
+    void on_recvFilterCheckBox_clicked();
+    void on_recvFilterLineEdit_editingFinished();
+    void on_recvFilterLineEdit_returnPressed();
+    void on_recvClearBtn_clicked();
+    void on_recvToFileCheckBox_clicked();
+
+    void on_sendBtn_clicked();
+    void on_autoSendCheckBox_clicked();
+    void on_sendAutoFreqLineEdit_editingFinished();
+    void on_sendAutoFreqLineEdit_returnPressed();
+    void on_sendHexCheckBox_clicked();
+    void on_sendAutoLineCheckBox_clicked();
+    void on_sendPlainTextEdit_textChanged();
+    void on_autoReplyCheckBox_clicked();
+
+    void on_moreComSettingBtn_clicked();
+    void on_historySendBtn_clicked();
+    void on_moreFunctionBtn_clicked();
+    void on_advPushButton_clicked();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -69,6 +148,37 @@ private:
     void stopWorker();
     void setPortWidgetsEnabled(bool enabled);
     QPoint toastAnchor() const;
+    void restoreOptions();
+
+    // Receive pipeline.
+    struct PendingFrame
+    {
+        enum Kind { Line, HeaderParagraph, Continuation, SentParagraph };
+        Kind kind = Line;
+        bool received = true;
+        qint64 sequence = -1; // position in the frame cache; -1 for an uncached (empty) frame
+        QString timeStamp;
+        QByteArray data;      // only for uncached frames
+    };
+    void writeFrameToFile(bool received, const QString &timeStamp, const QByteArray &data);
+    void renderPending(const PendingFrame &frame);
+    void scheduleDisplayFlush();
+    void countersChanged();
+    void redisplayAll();
+
+    // Send area.
+    QPoint sendToastPlace() const;
+    void setRepeatInterval(const QString &frequencyText);
+    void autoSendTick();
+    void checkAutoReply(const QByteArray &frame);
+
+    // Construction steps of the secondary windows and services (one file each).
+    void applyStyleSheet();
+    void createHelpWindow();
+    void createHistoryPopup();
+    void addToHistoryPopup(const QString &text);
+    void createMessagePopup();
+    void connectOnlineServices();
 
     MainWindowUi *ui;
     QStringList portList;
@@ -82,6 +192,48 @@ private:
     quint64 workerGeneration = 0;
     QTimer toastTimer;
     QStyledItemDelegate *itemDelegate = nullptr;
+
+    FrameCache recvAreaDisplayFrame;
+    std::unique_ptr<RecvView> recvView;
+    std::unique_ptr<RecvFileWriter> recvFile;
+    std::deque<PendingFrame> pendingFrames;
+    bool pendingOverflowed = false;
+    bool countersDirty = false;
+    QTimer displayFlushTimer;
+    QTimer fileFlushTimer;
+    QElapsedTimer lastDisplayFlush;
+    bool recvHex = false;
+    bool isAutoSplitterFrame = true;
+    bool recvFilterOn = false;
+    QString recvFliterStr;
+    bool needRecvHeader = true;
+    bool recvToFile = false;
+    // Wider than the label needs: a long capture passes 4 GiB.
+    quint64 recvTotal = 0;
+    quint64 sendTotal = 0;
+
+    bool sendHex = false;
+    bool autoLine = false;
+    float repeatInterval = 1000; // milliseconds
+    QTimer autoSendTimer;
+    bool autoSendOn = false;
+    bool autoReplyOn = false;
+    QList<AutoReplyCfg> autoReplyRules;
+
+    HistorySendForm *historySendForm = nullptr;
+    MoreMenuForm *moreMenuForm = nullptr;
+    MoreSpSettingForm *moreSpSettingForm = nullptr;
+    ToolBoxForm *toolBoxForm = nullptr;
+    SettingForm *settingForm = nullptr;
+    FeedBackForm *feedBackForm = nullptr;
+    HelpForm *helpForm = nullptr;
+    SendAutoReplyForm *autoReplyForm = nullptr;
+    MultiSendForm *multiSendForm = nullptr; // until the menu owns it
+    PopUpMessageBoxForm *popUpMessage = nullptr;
+
+    QString adTitle;
+    QString adAddress;
+    QTimer adTimer;
 };
 
 /** The one main window, set by main() right after construction. */

@@ -1,0 +1,33 @@
+// Auto reply: received frames that contain a rule's condition are answered with its reply.
+
+#include "mainwindow/mainwindow.h"
+
+#include "mainwindow/mainwindowui.h"
+#include "sending/autoreplymatch.h"
+
+#include <QCheckBox>
+
+void MainWindow::on_autoReplyCheckBox_clicked()
+{
+    autoReplyOn = ui->autoReplyCheckBox->isChecked();
+}
+
+void MainWindow::on_recvAutoReplyData(QList<AutoReplyCfg> data)
+{
+    autoReplyRules = data;
+}
+
+void MainWindow::checkAutoReply(const QByteArray &frame)
+{
+    if (!autoReplyOn)
+        return;
+    // Replies go out through sendAndShow as sent frames, which never come back here, so a
+    // reply cannot trigger another.
+    const int rule = findAutoReply(autoReplyRules, frame, recvHex);
+    if (rule < 0)
+        return;
+    const AutoReplyCfg &reply = autoReplyRules.at(rule);
+    sendAndShow(autoReplyBytes(reply), reply.sendStr);
+}
+
+void MainWindow::on_showAutoReplyDialog() {}

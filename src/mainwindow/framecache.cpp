@@ -1,0 +1,113 @@
+#include "mainwindow/framecache.h"
+
+#include "mainwindow/recvrender.h"
+
+#include <QDebug>
+
+#include <algorithm>
+
+qint64 FrameCache::append(bool received, const QString &timeStamp, const QByteArray &data)
+{
+    if (data.isEmpty())
+        return -1;
+    const qint64 seq = nextSequence();
+    const int msecs = timeStampToMsecs(timeStamp);
+    Record record{};
+    record.start = bytesBase + bytes.size();
+    record.length = quint32(data.size());
+    record.msecs = msecs < 0 ? UNUSUAL_STAMP : quint32(msecs);
+    record.received = received ? 1 : 0;
+    if (msecs < 0)
+        unusualStamps[seq] = timeStamp;
+    bytes.insert(bytes.end(), data.constBegin(), data.constEnd());
+    records.push_back(record);
+    count += record.length + PER_FRAME_OVERHEAD;
+    trim();
+    return seq;
+}
+
+FrameToDisplayInRecvArea FrameCache::at(int index) const
+{
+    return {isReceived(index), timeStampAt(index), dataAt(index)};
+}
+
+QByteArray FrameCache::dataAt(int index) const
+{
+    const Record &r = records[size_t(index)];
+    QByteArray out(int(r.length), Qt::Uninitialized);
+    const auto first = bytes.begin() + std::ptrdiff_t(r.start - bytesBase);
+    std::copy(first, first + std::ptrdiff_t(r.length), out.begin());
+    return out;
+}
+
+QString FrameCache::timeStampAt(int index) const
+{
+    const Record &r = records[size_t(index)];
+    if (r.msecs == UNUSUAL_STAMP) {
+        const auto it = unusualStamps.find(firstSeq + index);
+        return it == unusualStamps.end() ? QString() : it->second;
+    }
+    return msecsToTimeStamp(int(r.msecs));
+}
+
+void FrameCache::keepNewest(int n)
+{
+    while (size() > n)
+        popOldest();
+    releaseUnusedBytes();
+}
+
+void FrameCache::clear()
+{
+    records.clear();
+    bytes.clear();
+    bytesBase = 0;
+    firstSeq = 0;
+    count = 0;
+    unusualStamps.clear();
+}
+
+void FrameCache::trim()
+{
+    // Trimming waits for a whole step above the limit, so it happens in bulk, not per frame.
+    const quint64 step = BULK_SIZE_TO_DELETE_IN_RECV_DIS_BACKEND_CACHE;
+    if (count <= limit + step)
+        return;
+    qDebug("recvAreaBackendCacheCount > RECV_DIS_BACKEND_CACHE_SIZE + "
+           "BULK_SIZE_TO_DELETE_IN_RECV_DIS_BACKEND_CACHE,%llu,%llu",
+           count, limit + step);
+    while (count > limit && !records.empty()) {
+        qDebug("while recvAreaBackendCacheCount > RECV_DIS_BACKEND_CACHE_SIZE,%llu,%llu, "
+               "recvarraysize %d",
+               count, limit, size());
+        Record &oldest = records.front();
+        if (oldest.length > step - 1) {
+            qDebug("remove bytes in frame0 %u", oldest.length);
+            oldest.start += step;
+            oldest.length -= quint32(step);
+            count -= step;
+        } else {
+            qDebug("remove frame 0 %u", oldest.length);
+            popOldest();
+        }
+    }
+    releaseUnusedBytes();
+}
+
+void FrameCache::popOldest()
+{
+    const Record &oldest = records.front();
+    count -= oldest.length + PER_FRAME_OVERHEAD;
+    if (oldest.msecs == UNUSUAL_STAMP)
+        unusualStamps.erase(firstSeq);
+    records.pop_front();
+    ++firstSeq;
+}
+
+void FrameCache::releaseUnusedBytes()
+{
+    const quint64 keepFrom = records.empty() ? bytesBase + bytes.size() : records.front().start;
+    const auto drop = std::ptrdiff_t(keepFrom - bytesBase);
+    bytes.erase(bytes.begin(), bytes.begin() + drop);
+    bytesBase = keepFrom;
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <deque>
+#include <unordered_map>
+
+/** One frame as it was shown: direction (true for received), time stamp and bytes. */
+struct FrameToDisplayInRecvArea
+{
+    bool direction = true;
+    QString timeStamp;
+    QByteArray data;
+};
+
+/**
+ * Every frame shown in the receive area, oldest first, so the area can be rebuilt when the
+ * display options change. GUI thread.
+ *
+ * Frames are stored compactly: their bytes run together in one segmented buffer and each frame
+ * keeps a 16-byte record (position, length, time stamp, direction). The bound counts each
+ * record's size together with the data, so a flood of tiny frames stays within the same memory
+ * as a few large ones. When the count passes the limit plus one trimming step, the oldest data
+ * go in steps: a frame longer than a step loses a step from its front, a shorter one goes whole.
+ */
+class FrameCache
+{
+public:
+    static constexpr quint64 RECV_DIS_BACKEND_CACHE_SIZE = 300ull * 1024 * 1024;
+    static constexpr quint64 BULK_SIZE_TO_DELETE_IN_RECV_DIS_BACKEND_CACHE = 30720;
+    /** Memory a frame costs beyond its bytes, counted toward the limit. */
+    static constexpr quint64 PER_FRAME_OVERHEAD = 16;
+
+    explicit FrameCache(quint64 limit = RECV_DIS_BACKEND_CACHE_SIZE) : limit(limit) {}
+
+    /** Adds a frame and trims. Empty frames are not cached: returns -1 for them, else the
+     *  frame's sequence number (counting every frame ever cached). */
+    qint64 append(bool received, const QString &timeStamp, const QByteArray &data);
+
+    int size() const { return int(records.size()); }
+    bool isEmpty() const { return records.empty(); }
+    /** Bytes held plus the per-frame overhead of every cached frame. */
+    quint64 byteCount() const { return count; }
+    quint64 limitBytes() const { return limit; }
+
+    /** Sequence number of the oldest cached frame, and of the next frame to be cached. */
+    qint64 firstSequence() const { return firstSeq; }
+    qint64 nextSequence() const { return firstSeq + qint64(records.size()); }
+
+    /** The frame at position index (0 = oldest). */
+    FrameToDisplayInRecvArea at(int index) const;
+    bool isReceived(int index) const { return records[size_t(index)].received; }
+    QByteArray dataAt(int index) const;
+    QString timeStampAt(int index) const;
+
+    /** Deletes all but the newest n frames. */
+    void keepNewest(int n);
+    void clear();
+
+private:
+    struct Record
+    {
+        quint64 start;          // position of the first byte in the stream of cached bytes
+        quint32 length;
+        quint32 msecs : 31;     // time stamp, milliseconds since midnight
+        quint32 received : 1;
+    };
+    static_assert(sizeof(Record) == 16, "a cached frame costs 16 bytes beyond its data");
+    static constexpr quint32 UNUSUAL_STAMP = 0x7fffffff;
+
+    void trim();
+    void popOldest();
+    void releaseUnusedBytes();
+
+    std::deque<Record> records;
+    std::deque<char> bytes;        // the cached bytes; bytes[0] is at position bytesBase
+    quint64 bytesBase = 0;
+    qint64 firstSeq = 0;
+    quint64 count = 0;
+    quint64 limit;
+    // Time stamps not in the "hh:mm:ss.zzz" form, kept as given, by sequence number.
+    std::unordered_map<qint64, QString> unusualStamps;
+};

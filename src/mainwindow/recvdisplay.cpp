@@ -1,0 +1,268 @@
+// The receive pipeline: every received or sent frame is cached, written to the receive file and
+// shown. Frames handled within one pass of the event loop are shown together: one edit of the
+// receive area, one scroll, one update of the counters.
+
+#include "mainwindow/mainwindow.h"
+
+#include "app/globals.h"
+#include "config/myconfigure.h"
+#include "mainwindow/mainwindowui.h"
+#include "mainwindow/recvfile.h"
+#include "mainwindow/recvrender.h"
+#include "mainwindow/recvview.h"
+#include "sending/hexconvert.h"
+#include "ui/dialogseam.h"
+
+#include <QCheckBox>
+#include <QDebug>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+int testCount = 0;
+const QColor receivedMarkColor(QStringLiteral("green"));
+const QColor sentMarkColor(QStringLiteral("red"));
+} // namespace
+
+void MainWindow::handleNewRecvFrame(QString timeStamp, QByteArray data)
+{
+    ++testCount;
+    qDebug() << "testCount" << testCount;
+    showFrame(true, timeStamp, data);
+    recvTotal += quint64(data.size());
+    countersChanged();
+    checkAutoReply(data);
+}
+
+void MainWindow::showFrame(bool received, const QString &timeStamp, const QByteArray &data)
+{
+    const qint64 seq = recvAreaDisplayFrame.append(received, timeStamp, data);
+    writeFrameToFile(received, timeStamp, data);
+
+    if (isFilteredOut(recvFilterOn, recvFliterStr, received && recvHex, data))
+        return;
+    PendingFrame frame;
+    frame.sequence = seq;
+    frame.received = received;
+    frame.timeStamp = timeStamp;
+    if (seq < 0)
+        frame.data = data; // empty frames are not cached but still shown
+    if (isAutoSplitterFrame) {
+        frame.kind = PendingFrame::Line;
+    } else if (!received) {
+        frame.kind = PendingFrame::SentParagraph;
+        needRecvHeader = true;
+    } else if (needRecvHeader) {
+        frame.kind = PendingFrame::HeaderParagraph;
+        needRecvHeader = false;
+    } else {
+        frame.kind = PendingFrame::Continuation;
+    }
+    pendingFrames.push_back(frame);
+    // Frames beyond what the area keeps would be cut again at once: drop them before showing.
+    if (int(pendingFrames.size()) > recvView->maxFrames()) {
+        pendingFrames.pop_front();
+        pendingOverflowed = true;
+    }
+    scheduleDisplayFlush();
+}
+
+void MainWindow::countersChanged()
+{
+    countersDirty = true;
+    scheduleDisplayFlush();
+}
+
+void MainWindow::scheduleDisplayFlush()
+{
+    if (displayFlushTimer.isActive())
+        return;
+    // At most one repaint per refresh period, however fast frames arrive.
+    const qint64 since = lastDisplayFlush.isValid() ? lastDisplayFlush.elapsed() : DISPLAY_PERIOD_MS;
+    displayFlushTimer.start(int(qMax<qint64>(0, DISPLAY_PERIOD_MS - since)));
+}
+
+void MainWindow::flushPendingFrames()
+{
+    displayFlushTimer.stop();
+    lastDisplayFlush.start();
+    if (recvFile->hasPending())
+        recvFile->flush();
+    if (!pendingFrames.empty()) {
+        if (pendingOverflowed)
+            recvView->clear();
+        pendingOverflowed = false;
+        recvView->beginBatch();
+        for (const PendingFrame &frame : pendingFrames)
+            renderPending(frame);
+        recvView->endBatch();
+        pendingFrames.clear();
+    }
+    if (countersDirty) {
+        ui->recvCount->setText(QString::number(recvTotal));
+        ui->sendCount->setText(QString::number(sendTotal));
+        countersDirty = false;
+    }
+}
+
+void MainWindow::renderPending(const PendingFrame &frame)
+{
+    QByteArray data = frame.data;
+    if (frame.sequence >= 0) {
+        const qint64 index = frame.sequence - recvAreaDisplayFrame.firstSequence();
+        if (index < 0)
+            return; // already trimmed from the cache before it could be shown
+        data = recvAreaDisplayFrame.dataAt(int(index));
+    }
+    const bool asHex = frame.received && recvHex;
+    switch (frame.kind) {
+    case PendingFrame::Line:
+        recvView->appendParagraph(
+            frame.timeStamp + (frame.received ? QStringLiteral(" 收: ") : QStringLiteral(" 发: ")),
+            frame.received ? receivedMarkColor : sentMarkColor,
+            asHex ? bytesToHex(data) : bytesToDisplayText(data));
+        break;
+    case PendingFrame::HeaderParagraph:
+        recvView->appendParagraph(QStringLiteral("收: "), receivedMarkColor,
+                                  asHex ? bytesToHex(data) : bytesToDisplayText(data));
+        break;
+    case PendingFrame::Continuation:
+        recvView->appendPlain(asHex ? bytesToHex(data) : bytesToText(data));
+        break;
+    case PendingFrame::SentParagraph:
+        recvView->appendParagraph(QStringLiteral("发: "), sentMarkColor, bytesToDisplayText(data));
+        break;
+    }
+}
+
+void MainWindow::writeFrameToFile(bool received, const QString &timeStamp, const QByteArray &data)
+{
+    if (!recvToFile)
+        return;
+    const QString line = recvFileLine(isAutoSplitterFrame, received, recvHex, needRecvHeader,
+                                      timeStamp, data);
+    qDebug() << line;
+    recvFile->append(line);
+    // Reaches the file at the end of this pass of the event loop, with the other lines of it.
+    if (!fileFlushTimer.isActive())
+        fileFlushTimer.start(0);
+}
+
+void MainWindow::redisplayAll()
+{
+    pendingFrames.clear();
+    pendingOverflowed = false;
+    recvView->clear();
+    if (recvAreaDisplayFrame.isEmpty())
+        return;
+    qDebug("recvAreaDisplayFrame size %d", recvAreaDisplayFrame.size());
+    if (recvAreaDisplayFrame.size() > DISPLAY_BOUND)
+        recvAreaDisplayFrame.keepNewest(DISPLAY_BOUND);
+
+    recvView->beginBatch();
+    bool previousKeptWasSent = true;
+    for (int i = 0; i < recvAreaDisplayFrame.size(); ++i) {
+        const bool received = recvAreaDisplayFrame.isReceived(i);
+        const QByteArray data = recvAreaDisplayFrame.dataAt(i);
+        const bool asHex = received && recvHex;
+        if (isFilteredOut(recvFilterOn, recvFliterStr, asHex, data))
+            continue;
+        const QString content = asHex ? bytesToHex(data) : bytesToDisplayText(data);
+        if (isAutoSplitterFrame) {
+            recvView->appendParagraph(recvAreaDisplayFrame.timeStampAt(i)
+                                          + (received ? QStringLiteral(" 收: ")
+                                                      : QStringLiteral(" 发: ")),
+                                      received ? receivedMarkColor : sentMarkColor, content);
+        } else if (!received) {
+            recvView->appendParagraph(QStringLiteral("发: "), sentMarkColor, content);
+        } else if (previousKeptWasSent) {
+            recvView->appendParagraph(QStringLiteral("收: "), receivedMarkColor, content);
+        } else {
+            recvView->appendPlain(content);
+        }
+        previousKeptWasSent = !received;
+    }
+    recvView->endBatch();
+}
+
+void MainWindow::on_recvHexCheckBox_clicked()
+{
+    flushPendingFrames();
+    recvHex = ui->recvHexCheckBox->isChecked();
+    globalConfigure->recvHex = recvHex;
+    globalConfigure->saveCheckOptConfig();
+    redisplayAll();
+}
+
+void MainWindow::on_autoSplitterFrameCheckBox_clicked()
+{
+    flushPendingFrames();
+    isAutoSplitterFrame = ui->autoSplitterFrameCheckBox->isChecked();
+    globalConfigure->autoSplitFrame = isAutoSplitterFrame;
+    globalConfigure->saveCheckOptConfig();
+    qDebug() << "isAutoSplitterFrame" << (isAutoSplitterFrame ? "true" : "false");
+    redisplayAll();
+}
+
+void MainWindow::on_recvFilterCheckBox_clicked()
+{
+    flushPendingFrames();
+    recvFilterOn = ui->recvFilterCheckBox->isChecked();
+    if (!ui->recvFilterLineEdit->text().trimmed().isEmpty())
+        redisplayAll();
+}
+
+void MainWindow::on_recvFilterLineEdit_editingFinished()
+{
+    flushPendingFrames();
+    recvFliterStr = ui->recvFilterLineEdit->text().trimmed();
+    globalConfigure->filterStr = recvFliterStr;
+    globalConfigure->saveCheckOptConfig();
+    qDebug("recvFliterStr %s", qUtf8Printable(recvFliterStr));
+    redisplayAll();
+}
+
+void MainWindow::on_recvFilterLineEdit_returnPressed()
+{
+    // Return also ends the editing, which is where the filter is taken.
+}
+
+void MainWindow::on_recvClearBtn_clicked()
+{
+    pendingFrames.clear();
+    pendingOverflowed = false;
+    recvAreaDisplayFrame.clear();
+    recvView->clear();
+    recvTotal = 0;
+    sendTotal = 0;
+    ui->recvCount->setText(QStringLiteral("0"));
+    ui->sendCount->setText(QStringLiteral("0"));
+    countersDirty = false;
+    needRecvHeader = true;
+}
+
+void MainWindow::on_recvToFileCheckBox_clicked()
+{
+    QCheckBox *box = ui->recvToFileCheckBox;
+    if (!box->isChecked()) {
+        recvToFile = false;
+        recvFile->close();
+        return;
+    }
+    const QString fileName = DialogSeam::getSaveFileName(this, QStringLiteral("保存输出到文件"),
+                                                         QString(), QStringLiteral("本本文件(*txt)"));
+    QString refusal;
+    if (fileName.isEmpty())
+        refusal = QStringLiteral("没有选择保存文件");
+    else if (!recvFile->open(fileName))
+        refusal = QStringLiteral("打开文件失败");
+    if (!refusal.isEmpty()) {
+        showToast(refusal, scaled(150), box->x() - scaled(30), box->y() - box->height() - scaled(30),
+                  true);
+        box->setChecked(false);
+        recvToFile = false;
+        return;
+    }
+    recvToFile = true;
+}

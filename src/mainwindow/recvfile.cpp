@@ -1,0 +1,50 @@
+#include "mainwindow/recvfile.h"
+
+#include "mainwindow/recvrender.h"
+#include "sending/hexconvert.h"
+
+QString recvFileLine(bool frameLines, bool received, bool recvHex, bool withHeader,
+                     const QString &timeStamp, const QByteArray &data)
+{
+    const QString rendering = received && recvHex ? bytesToHex(data) : bytesToText(data);
+    QString line;
+    if (frameLines) {
+        line = timeStamp + (received ? QStringLiteral(" 收: ") : QStringLiteral(" 发: ")) + rendering;
+    } else if (received) {
+        line = withHeader ? QStringLiteral("收: ") + rendering : rendering;
+    } else {
+        line = QStringLiteral("\n发: ") + rendering;
+    }
+    if (line.endsWith(QLatin1String("\r\n")))
+        line.chop(2);
+    if (frameLines)
+        line += QLatin1Char('\n');
+    return line;
+}
+
+bool RecvFileWriter::open(const QString &fileName)
+{
+    close();
+    file.setFileName(fileName);
+    return file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate);
+}
+
+void RecvFileWriter::close()
+{
+    flush();
+    file.close();
+}
+
+void RecvFileWriter::append(const QString &line)
+{
+    pending += line.toUtf8();
+}
+
+void RecvFileWriter::flush()
+{
+    if (pending.isEmpty() || !file.isOpen())
+        return;
+    file.write(pending);
+    file.flush();
+    pending.clear();
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+/**
+ * The text one frame adds to the receive file. One line per frame (frameLines): time stamp,
+ * " 收: " or " 发: ", the rendering, "\n". Continuous: "收: " before a received frame that starts
+ * a new received run (withHeader), "\n发: " before a sent frame, no line end. A trailing CR LF
+ * of the line is dropped in both modes. Received frames are written as hex when recvHex is on.
+ */
+QString recvFileLine(bool frameLines, bool received, bool recvHex, bool withHeader,
+                     const QString &timeStamp, const QByteArray &data);
+
+/**
+ * The receive file while "接收到文件" is ticked. Lines are collected and reach the file with one
+ * write per flush(), which the window calls once it has handled the frames of one pass of the
+ * event loop, so a flood of small frames does not cost a system call each. GUI thread.
+ */
+class RecvFileWriter
+{
+public:
+    /** Opens (truncating) for writing in text mode. False when it cannot be opened. */
+    bool open(const QString &fileName);
+    bool isOpen() const { return file.isOpen(); }
+    void close();
+
+    /** Queues a line (UTF-8); it reaches the file at the next flush(). */
+    void append(const QString &line);
+    /** Writes and flushes what was queued. Write errors are ignored, as the option promises. */
+    void flush();
+    bool hasPending() const { return !pending.isEmpty(); }
+
+private:
+    QFile file;
+    QByteArray pending;
+};

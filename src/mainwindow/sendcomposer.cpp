@@ -1,0 +1,144 @@
+// The send area: the send button, timed sending and the send options. Every byte that reaches the
+// port goes through sendAndShow.
+
+#include "mainwindow/mainwindow.h"
+
+#include "app/globals.h"
+#include "config/myconfigure.h"
+#include "mainwindow/mainwindowui.h"
+#include "mainwindow/sendcompose.h"
+#include "sending/hexconvert.h"
+
+#include <QCheckBox>
+#include <QDebug>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTime>
+
+void MainWindow::sendAndShow(const QByteArray &bytes, const QString &shownText)
+{
+    if (!portOpen)
+        return;
+    showFrame(false, QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")),
+              shownText.toUtf8());
+    emit spWrite(bytes);
+    sendTotal += quint64(bytes.size());
+    countersChanged();
+}
+
+QPoint MainWindow::sendToastPlace() const
+{
+    return {ui->sendPlainTextEdit->x() + scaled(20), ui->sendPlainTextEdit->y() + scaled(10)};
+}
+
+void MainWindow::on_sendBtn_clicked()
+{
+    const QString text = ui->sendPlainTextEdit->toPlainText();
+    const QPoint at = sendToastPlace();
+    if (text.isEmpty()) {
+        showToast(QStringLiteral("输入不能为空"), scaled(150), at.x(), at.y(), true);
+        return;
+    }
+    addToHistoryPopup(text);
+    globalConfigure->addHistory(text);
+    if (!portOpen) {
+        showToast(QStringLiteral("串口未打开"), scaled(250), at.x(), at.y(), true);
+        return;
+    }
+    const ComposedSend send = composeManualSend(text, sendHex, autoLine);
+    if (send.result == ComposedSend::InvalidHex) {
+        showToast(QStringLiteral("请输入有效的16进制格式，如 1F 0A 23 或者 1F0A23"), scaled(350),
+                  at.x(), at.y(), true);
+        return;
+    }
+    qDebug() << send.bytes.size();
+    sendAndShow(send.bytes, send.shownText);
+}
+
+void MainWindow::on_autoSendCheckBox_clicked()
+{
+    autoSendOn = ui->autoSendCheckBox->isChecked();
+    const QString text = ui->sendPlainTextEdit->toPlainText();
+    if (!autoSendOn) {
+        autoSendTimer.stop();
+        return;
+    }
+    const QPoint at = sendToastPlace();
+    QString refusal;
+    int width = scaled(250);
+    if (!portOpen) {
+        refusal = QStringLiteral("串口未打开");
+        width = scaled(150);
+    } else if (text.isEmpty()) {
+        refusal = QStringLiteral("输入框没有有效数据");
+    } else if (sendHex && !isHexValid(text)) {
+        refusal = QStringLiteral("输入有效的16进制格式，如 1F 0A 23");
+    }
+    if (!refusal.isEmpty()) {
+        showToast(refusal, width, at.x(), at.y(), true);
+        ui->autoSendCheckBox->setChecked(false);
+        autoSendOn = false;
+        return;
+    }
+    autoSendTimer.start(int(repeatInterval));
+}
+
+void MainWindow::autoSendTick()
+{
+    if (!portOpen)
+        return;
+    const ComposedSend send =
+        composeTimedSend(ui->sendPlainTextEdit->toPlainText(), sendHex, autoLine);
+    if (send.result == ComposedSend::Empty)
+        return;
+    if (send.result == ComposedSend::InvalidHex) {
+        const QPoint at = sendToastPlace();
+        showToast(QStringLiteral("请输入有效的16进制格式，如 1F 0A 23"), scaled(250), at.x(), at.y(),
+                  true);
+        return;
+    }
+    sendAndShow(send.bytes, send.shownText);
+}
+
+void MainWindow::on_sendAutoFreqLineEdit_editingFinished()
+{
+    setRepeatInterval(ui->sendAutoFreqLineEdit->text());
+}
+
+void MainWindow::setRepeatInterval(const QString &frequencyText)
+{
+    qDebug("interval %s", qUtf8Printable(frequencyText));
+    repeatInterval = repeatIntervalForFrequency(frequencyText);
+    qDebug() << "setRepeatInterval " << repeatInterval;
+    if (autoSendTimer.isActive()) {
+        qDebug("restart timer");
+        autoSendTimer.start(int(repeatInterval));
+    }
+    globalConfigure->autoSendInterval = repeatInterval;
+    globalConfigure->saveCheckOptConfig();
+    qDebug("repeatInterval %f", double(repeatInterval));
+}
+
+void MainWindow::on_sendAutoFreqLineEdit_returnPressed()
+{
+    // Return also ends the editing, which is where the frequency is taken.
+}
+
+void MainWindow::on_sendHexCheckBox_clicked()
+{
+    sendHex = ui->sendHexCheckBox->isChecked();
+    globalConfigure->sendHex = sendHex;
+    globalConfigure->saveCheckOptConfig();
+}
+
+void MainWindow::on_sendAutoLineCheckBox_clicked()
+{
+    autoLine = ui->sendAutoLineCheckBox->isChecked();
+    globalConfigure->autoLine = autoLine;
+    globalConfigure->saveCheckOptConfig();
+}
+
+void MainWindow::on_sendPlainTextEdit_textChanged()
+{
+}

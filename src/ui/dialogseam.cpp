@@ -1,0 +1,49 @@
+#include "ui/dialogseam.h"
+
+#include <QFileDialog>
+
+#include <optional>
+
+namespace {
+std::optional<QString> nextSaveFileName;
+std::optional<QMessageBox::StandardButton> nextWarning;
+int warnings = 0;
+} // namespace
+
+QString DialogSeam::getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                    const QString &filter)
+{
+    if (nextSaveFileName) {
+        const QString answer = *nextSaveFileName;
+        nextSaveFileName.reset();
+        return answer;
+    }
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+}
+
+void DialogSeam::answerNextSaveFileName(const QString &fileName)
+{
+    nextSaveFileName = fileName;
+}
+
+QMessageBox::StandardButton DialogSeam::warning(QWidget *parent, const QString &title,
+                                                const QString &text)
+{
+    ++warnings;
+    if (nextWarning) {
+        const QMessageBox::StandardButton answer = *nextWarning;
+        nextWarning.reset();
+        return answer;
+    }
+    return QMessageBox::warning(parent, title, text);
+}
+
+void DialogSeam::answerNextWarning(QMessageBox::StandardButton button)
+{
+    nextWarning = button;
+}
+
+int DialogSeam::warningCount()
+{
+    return warnings;
+}

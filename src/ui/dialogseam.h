@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+class QWidget;
+
+/**
+ * The modal dialogs the windows use, behind one seam: a test answers the next dialog in advance,
+ * so no test ever blocks on a modal window.
+ */
+namespace DialogSeam {
+
+/** QFileDialog::getSaveFileName, unless an answer was set with answerNextSaveFileName. */
+QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                        const QString &filter);
+void answerNextSaveFileName(const QString &fileName);
+
+/** QMessageBox::warning, unless an answer was set with answerNextWarning. */
+QMessageBox::StandardButton warning(QWidget *parent, const QString &title, const QString &text);
+void answerNextWarning(QMessageBox::StandardButton button);
+/** How many warnings were asked for so far (shown or answered in advance). */
+int warningCount();
+
+} // namespace DialogSeam

@@ -1,0 +1,321 @@
+#include "config/myconfigure.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QMutexLocker>
+#include <QSaveFile>
+#include <QtDebug>
+
+namespace {
+
+// The type rules of the file: a present value of the wrong JSON type reads as false, "" or 0
+// (QJsonValue's own conversions do exactly that, and toInt() also gives 0 for a fraction);
+// only a missing key takes the caller's fallback.
+QString stringOr(const QJsonObject &obj, const QString &key, const QString &fallback)
+{
+    return obj.contains(key) ? obj.value(key).toString() : fallback;
+}
+
+bool boolOr(const QJsonObject &obj, const QString &key, bool fallback)
+{
+    return obj.contains(key) ? obj.value(key).toBool() : fallback;
+}
+
+int intOr(const QJsonObject &obj, const QString &key, int fallback)
+{
+    return obj.contains(key) ? obj.value(key).toInt() : fallback;
+}
+
+} // namespace
+
+MyConfigure::MyConfigure(const QString &filePath, QObject *parent) : QObject(parent), path(filePath)
+{
+    resetAllDefaults();
+    loadConfig();
+}
+
+void MyConfigure::resetSpDefaults()
+{
+    comPort.clear();
+    baudrate = QStringLiteral("115200");
+    hwFlowCtr = QStringLiteral("None");
+    dataBitCount = QStringLiteral("8");
+    stopBitCount = QStringLiteral("1");
+    parity = QStringLiteral("None");
+}
+
+void MyConfigure::resetCheckOptDefaults()
+{
+    recvHex = false;
+    sendHex = false;
+    autoLine = false;
+    autoSplitFrame = true;
+    filterStr.clear();
+    autoSendInterval = 1000;
+}
+
+void MyConfigure::resetAllDefaults()
+{
+    resetSpDefaults();
+    resetCheckOptDefaults();
+    history.clear();
+    autoReply.clear();
+    multiSend.clear();
+    splitterInterval = 10;
+}
+
+void MyConfigure::loadConfig()
+{
+    QMutexLocker locker(&mutex);
+
+    // Opening read-write (creating the file) is the test of whether this location can hold the
+    // settings at all; the handle is not kept, since every save replaces the file whole.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite)) {
+        qDebug("could't open projects json");
+        fileUsable = false;
+        resetAllDefaults();
+        return;
+    }
+    fileUsable = true;
+    const QByteArray content = file.readAll();
+    file.close();
+
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(content, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        // An empty file (the first start) lands here too; it stays as it is until the first save.
+        qDebug("configure json error!");
+        resetAllDefaults();
+        return;
+    }
+    rootObject = doc.object(); // an array document gives an empty object: all defaults
+
+    if (rootObject.contains(QLatin1String("sp"))) {
+        readSpSection(rootObject.value(QLatin1String("sp")).toObject());
+    } else {
+        resetSpDefaults();
+    }
+    if (rootObject.contains(QLatin1String("checkOpt"))) {
+        readCheckOptSection(rootObject.value(QLatin1String("checkOpt")).toObject());
+    } else {
+        resetCheckOptDefaults();
+    }
+
+    history.clear();
+    for (const QJsonValue v : rootObject.value(QLatin1String("history")).toArray()) {
+        history.append(v.toString());
+    }
+
+    autoReply.clear();
+    for (const QJsonValue v : rootObject.value(QLatin1String("autoReply")).toArray()) {
+        const QJsonObject o = v.toObject();
+        AutoReplyCfg rule;
+        rule.enable = boolOr(o, QStringLiteral("enable"), false);
+        rule.hexSend = boolOr(o, QStringLiteral("hexSend"), false);
+        rule.sendStr = stringOr(o, QStringLiteral("sendStr"), QString());
+        rule.includeStr = stringOr(o, QStringLiteral("includeStr"), QString());
+        autoReply.append(rule);
+    }
+
+    multiSend.clear();
+    for (const QJsonValue v : rootObject.value(QLatin1String("multiSend")).toArray()) {
+        const QJsonObject o = v.toObject();
+        MultiSendCfg row;
+        row.hex = boolOr(o, QStringLiteral("hex"), false);
+        row.str = stringOr(o, QStringLiteral("str"), QString());
+        multiSend.append(row);
+    }
+
+    // Read signed and kept unsigned, so a hand-written -1 becomes 4294967295. No range check:
+    // the 5 to 100 limit belongs to the settings form where the user types the value.
+    splitterInterval =
+        static_cast<uint32_t>(intOr(rootObject, QStringLiteral("splitterInterval"), 10));
+}
+
+void MyConfigure::readSpSection(const QJsonObject &sp)
+{
+    // A key missing inside "sp" falls back to the same values as a missing section.
+    resetSpDefaults();
+    comPort = stringOr(sp, QStringLiteral("comPort"), comPort);
+    baudrate = stringOr(sp, QStringLiteral("baudrate"), baudrate);
+    dataBitCount = stringOr(sp, QStringLiteral("dataBitCount"), dataBitCount);
+    stopBitCount = stringOr(sp, QStringLiteral("stopBitCount"), stopBitCount);
+    parity = stringOr(sp, QStringLiteral("parity"), parity);
+    hwFlowCtr = stringOr(sp, QStringLiteral("hwFlowCtr"), hwFlowCtr);
+}
+
+void MyConfigure::readCheckOptSection(const QJsonObject &opt)
+{
+    // These fallbacks for a key missing inside a present "checkOpt" deliberately differ from
+    // resetCheckOptDefaults() in recvHex, autoSplitFrame and autoSendInterval: such a file starts
+    // with hexadecimal display on, frame display off and a 1 ms period, and existing files rely
+    // on starting that way.
+    recvHex = boolOr(opt, QStringLiteral("recvHex"), true);
+    sendHex = boolOr(opt, QStringLiteral("sendHex"), false);
+    autoLine = boolOr(opt, QStringLiteral("autoLine"), false);
+    filterStr = stringOr(opt, QStringLiteral("filterStr"), QString());
+    autoSplitFrame = boolOr(opt, QStringLiteral("autoSplitFrame"), false);
+    autoSendInterval = static_cast<float>(intOr(opt, QStringLiteral("autoSendInterval"), 1));
+}
+
+void MyConfigure::writeConfigFile()
+{
+    if (!fileUsable) {
+        // The location could not be opened at start-up; this run's settings are not kept.
+        lastWriteOk = false;
+        return;
+    }
+    const QByteArray content = QJsonDocument(rootObject).toJson(QJsonDocument::Indented);
+
+    // The new content goes to a temporary file beside the old one and is renamed over it only
+    // when complete, so a full disk or a crash mid-save never leaves a truncated settings file.
+    // Without the direct-write fallback, a directory that refuses the temporary file makes the
+    // save fail instead of silently truncating in place.
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    bool ok = file.open(QIODevice::WriteOnly);
+    if (ok) {
+        // QSaveFile (Qt 5.15) buffers the write and does not remember an error raised while that
+        // buffer is flushed, so commit() would rename a cut-off file over the good one (seen with
+        // a file-size limit; a full disk fails the same way). Flushing here exposes the error
+        // while the save can still be cancelled.
+        ok = file.write(content) == content.size() && file.flush();
+        if (!ok) {
+            file.cancelWriting(); // commit() then discards the temporary file
+        }
+        ok = file.commit() && ok;
+    }
+    if (!ok) {
+        qDebug("configure write failed: %s", qUtf8Printable(file.errorString()));
+    }
+    lastWriteOk = ok;
+}
+
+void MyConfigure::rebuildSpSection()
+{
+    QJsonObject sp;
+    sp.insert(QStringLiteral("comPort"), comPort);
+    sp.insert(QStringLiteral("baudrate"), baudrate);
+    sp.insert(QStringLiteral("dataBitCount"), dataBitCount);
+    sp.insert(QStringLiteral("stopBitCount"), stopBitCount);
+    sp.insert(QStringLiteral("parity"), parity);
+    sp.insert(QStringLiteral("hwFlowCtr"), hwFlowCtr);
+    rootObject.insert(QStringLiteral("sp"), sp);
+}
+
+void MyConfigure::rebuildCheckOptSection()
+{
+    QJsonObject opt;
+    opt.insert(QStringLiteral("recvHex"), recvHex);
+    opt.insert(QStringLiteral("sendHex"), sendHex);
+    opt.insert(QStringLiteral("autoLine"), autoLine);
+    opt.insert(QStringLiteral("autoSplitFrame"), autoSplitFrame);
+    opt.insert(QStringLiteral("filterStr"), filterStr);
+    // The file holds whole milliseconds; the cast truncates toward zero (333.33 is kept as 333).
+    opt.insert(QStringLiteral("autoSendInterval"), static_cast<int>(autoSendInterval));
+    rootObject.insert(QStringLiteral("checkOpt"), opt);
+}
+
+void MyConfigure::storeSpConfig(const PortParams &params)
+{
+    QMutexLocker locker(&mutex);
+    comPort = params.comPort;
+    baudrate = params.baudrate;
+    dataBitCount = params.dataBitCount;
+    stopBitCount = params.stopBitCount;
+    parity = params.parity;
+    hwFlowCtr = params.hwFlowCtr;
+    rebuildSpSection();
+    writeConfigFile();
+}
+
+PortParams MyConfigure::spConfig() const
+{
+    QMutexLocker locker(&mutex);
+    return PortParams{comPort, baudrate, dataBitCount, stopBitCount, parity, hwFlowCtr};
+}
+
+void MyConfigure::saveSpConfig()
+{
+    QMutexLocker locker(&mutex);
+    rebuildSpSection();
+    writeConfigFile();
+}
+
+void MyConfigure::saveCheckOptConfig()
+{
+    QMutexLocker locker(&mutex);
+    rebuildCheckOptSection();
+    writeConfigFile();
+}
+
+void MyConfigure::addHistory(const QString &text)
+{
+    QMutexLocker locker(&mutex);
+    const QString entry = text.trimmed();
+    history.removeAll(entry);
+    history.prepend(entry);
+    if (history.size() > MAX_HISTORY) {
+        history.erase(history.begin() + MAX_HISTORY, history.end());
+    }
+    rootObject.insert(QStringLiteral("history"), QJsonArray::fromStringList(history));
+    writeConfigFile();
+}
+
+void MyConfigure::saveMultiSendConfig(const QList<MultiSendCfg> &list)
+{
+    QMutexLocker locker(&mutex);
+    multiSend = list;
+    QJsonArray rows;
+    for (const MultiSendCfg &row : multiSend) {
+        QJsonObject o;
+        o.insert(QStringLiteral("str"), row.str);
+        o.insert(QStringLiteral("hex"), row.hex);
+        rows.append(o);
+    }
+    rootObject.insert(QStringLiteral("multiSend"), rows);
+    writeConfigFile();
+}
+
+void MyConfigure::saveAutoReplyConfig(const QList<AutoReplyCfg> &list)
+{
+    QMutexLocker locker(&mutex);
+    autoReply = list;
+    QJsonArray rules;
+    for (const AutoReplyCfg &rule : autoReply) {
+        QJsonObject o;
+        o.insert(QStringLiteral("enable"), rule.enable);
+        o.insert(QStringLiteral("includeStr"), rule.includeStr);
+        o.insert(QStringLiteral("sendStr"), rule.sendStr);
+        o.insert(QStringLiteral("hexSend"), rule.hexSend);
+        rules.append(o);
+    }
+    rootObject.insert(QStringLiteral("autoReply"), rules);
+    writeConfigFile();
+}
+
+void MyConfigure::saveSplitterInterval(uint32_t interval)
+{
+    QMutexLocker locker(&mutex);
+    splitterInterval = interval;
+    // Written as the signed value it is read as, so any stored interval reads back unchanged
+    // (4294967295 goes out as -1 and wraps back on the next start).
+    rootObject.insert(QStringLiteral("splitterInterval"), static_cast<int>(splitterInterval));
+    writeConfigFile();
+}
+
+QJsonObject MyConfigure::rootObjectCopy() const
+{
+    QMutexLocker locker(&mutex);
+    return rootObject;
+}
+
+bool MyConfigure::lastWriteSucceeded() const
+{
+    QMutexLocker locker(&mutex);
+    return lastWriteOk;
+}

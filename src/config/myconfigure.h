@@ -1,0 +1,111 @@
+#pragma once
+
+#include "sending/sendrecords.h"
+
+#include <QJsonObject>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+/** The six port parameter strings exchanged between the port panel, the worker and the file. */
+struct PortParams
+{
+    QString comPort;
+    QString baudrate;
+    QString dataBitCount;
+    QString stopBitCount;
+    QString parity;
+    QString hwFlowCtr;
+
+    bool operator==(const PortParams &o) const
+    {
+        return comPort == o.comPort && baudrate == o.baudrate && dataBitCount == o.dataBitCount
+               && stopBitCount == o.stopBitCount && parity == o.parity && hwFlowCtr == o.hwFlowCtr;
+    }
+};
+
+/**
+ * The settings that survive a restart, loaded once from a JSON file (normally "duru.cfg" in the
+ * working directory) and written back whole, atomically, whenever one section is saved.
+ *
+ * Lives on the GUI thread. The serial worker thread touches only the port section, through
+ * storeSpConfig(); every section rebuild and every file write runs under one lock, so the two
+ * threads never interleave inside the file image or the file. GUI code may read and assign the
+ * public members of the other sections directly; the six port members are assigned by the worker,
+ * so GUI code reads them through spConfig().
+ */
+class MyConfigure : public QObject
+{
+    Q_OBJECT
+public:
+    explicit MyConfigure(const QString &filePath = QStringLiteral("duru.cfg"),
+                         QObject *parent = nullptr);
+
+    // "sp" section: last port parameters.
+    QString comPort;
+    QString baudrate;
+    QString hwFlowCtr;
+    QString dataBitCount;
+    QString stopBitCount;
+    QString parity;
+
+    // "checkOpt" section: display and send options.
+    bool recvHex = false;
+    bool sendHex = false;
+    QString filterStr;
+    float autoSendInterval = 1000; // milliseconds; stored in the file truncated to an integer
+    bool autoLine = false;
+    bool autoSplitFrame = true;
+
+    QList<AutoReplyCfg> autoReply;
+    QList<MultiSendCfg> multiSend;
+    QStringList history;            // newest first, at most 100 entries via addHistory
+    uint32_t splitterInterval = 10; // milliseconds
+
+    /** Thread-safe: assigns the six port members, rebuilds "sp" and writes the file. */
+    void storeSpConfig(const PortParams &params);
+    /** Thread-safe copy of the six port members. */
+    PortParams spConfig() const;
+
+    void saveSpConfig();
+    void saveCheckOptConfig();
+    /** Trims the text, moves it to the front (no duplicates), keeps 100 entries, writes. */
+    void addHistory(const QString &text);
+    void saveMultiSendConfig(const QList<MultiSendCfg> &list);
+    void saveAutoReplyConfig(const QList<AutoReplyCfg> &list);
+    void saveSplitterInterval(uint32_t interval);
+
+    /** Path of the backing file, as given to the constructor. */
+    QString filePath() const { return path; }
+    /** A copy of the in-memory image of the whole file. */
+    QJsonObject rootObjectCopy() const;
+    /** False after a failed open: settings of this run are then not written. */
+    bool isWritable() const { return fileUsable; }
+    /**
+     * False when the last save could not replace the file (or was skipped after a failed open);
+     * the old file is then intact and the next save writes the whole image again.
+     */
+    bool lastWriteSucceeded() const;
+
+private:
+    static constexpr int MAX_HISTORY = 100;
+
+    void loadConfig();
+    void readSpSection(const QJsonObject &sp);
+    void readCheckOptSection(const QJsonObject &opt);
+    void writeConfigFile();        // caller holds mutex
+    void rebuildSpSection();       // caller holds mutex
+    void rebuildCheckOptSection(); // caller holds mutex
+    void resetSpDefaults();
+    void resetCheckOptDefaults();
+    void resetAllDefaults();
+
+    mutable QMutex mutex;
+    QString path;
+    QJsonObject rootObject;
+    bool fileUsable = false;
+    bool lastWriteOk = true;
+};

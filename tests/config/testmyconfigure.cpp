@@ -1,0 +1,600 @@
+#include "config/myconfigure.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Everything the store loads, gathered so that one QCOMPARE shows every member on failure.
+struct Settings
+{
+    PortParams sp;
+    bool recvHex = false;
+    bool sendHex = false;
+    bool autoLine = false;
+    bool autoSplitFrame = false;
+    QString filterStr;
+    float autoSendInterval = 0;
+    QStringList history;
+    QList<AutoReplyCfg> autoReply;
+    QList<MultiSendCfg> multiSend;
+    uint32_t splitterInterval = 0;
+
+    bool operator==(const Settings &o) const
+    {
+        return sp == o.sp && recvHex == o.recvHex && sendHex == o.sendHex &&
+               autoLine == o.autoLine && autoSplitFrame == o.autoSplitFrame &&
+               filterStr == o.filterStr && autoSendInterval == o.autoSendInterval &&
+               history == o.history && autoReply == o.autoReply && multiSend == o.multiSend &&
+               splitterInterval == o.splitterInterval;
+    }
+};
+
+char *toString(const Settings &s)
+{
+    QStringList rules;
+    for (const AutoReplyCfg &r : s.autoReply) {
+        rules << QStringLiteral("{%1,'%2','%3',%4}")
+                     .arg(r.enable)
+                     .arg(r.includeStr, r.sendStr)
+                     .arg(r.hexSend);
+    }
+    QStringList rows;
+    for (const MultiSendCfg &m : s.multiSend) {
+        rows << QStringLiteral("{'%1',%2}").arg(m.str).arg(m.hex);
+    }
+    const QString text =
+        QStringLiteral("\n  sp=[%1|%2|%3|%4|%5|%6]\n  recvHex=%7 sendHex=%8 autoLine=%9")
+            .arg(s.sp.comPort, s.sp.baudrate, s.sp.dataBitCount, s.sp.stopBitCount, s.sp.parity,
+                 s.sp.hwFlowCtr)
+            .arg(s.recvHex)
+            .arg(s.sendHex)
+            .arg(s.autoLine) +
+        QStringLiteral(" autoSplitFrame=%1 filterStr='%2' autoSendInterval=%3")
+            .arg(s.autoSplitFrame)
+            .arg(s.filterStr)
+            .arg(double(s.autoSendInterval)) +
+        QStringLiteral("\n  history=[%1]\n  autoReply=[%2]\n  multiSend=[%3]\n  interval=%4")
+            .arg(s.history.join(QLatin1Char(',')), rules.join(QLatin1Char(',')),
+                 rows.join(QLatin1Char(',')))
+            .arg(s.splitterInterval);
+    return qstrdup(text.toUtf8().constData());
+}
+
+Settings snapshot(const MyConfigure &c)
+{
+    Settings s;
+    s.sp = c.spConfig();
+    s.recvHex = c.recvHex;
+    s.sendHex = c.sendHex;
+    s.autoLine = c.autoLine;
+    s.autoSplitFrame = c.autoSplitFrame;
+    s.filterStr = c.filterStr;
+    s.autoSendInterval = c.autoSendInterval;
+    s.history = c.history;
+    s.autoReply = c.autoReply;
+    s.multiSend = c.multiSend;
+    s.splitterInterval = c.splitterInterval;
+    return s;
+}
+
+// What a missing section, an unreadable file or an unparsable file gives.
+Settings sectionDefaults()
+{
+    Settings s;
+    s.sp = {QString(), "115200", "8", "1", "None", "None"};
+    s.autoSplitFrame = true;
+    s.autoSendInterval = 1000;
+    s.splitterInterval = 10;
+    return s;
+}
+
+// What present "sp" and "checkOpt" sections without any keys give.
+Settings keyDefaults()
+{
+    Settings s = sectionDefaults();
+    s.recvHex = true;
+    s.autoSplitFrame = false;
+    s.autoSendInterval = 1;
+    return s;
+}
+
+AutoReplyCfg rule(bool enable, const QString &includeStr, const QString &sendStr, bool hexSend)
+{
+    AutoReplyCfg r;
+    r.enable = enable;
+    r.includeStr = includeStr;
+    r.sendStr = sendStr;
+    r.hexSend = hexSend;
+    return r;
+}
+
+MultiSendCfg row(const QString &str, bool hex)
+{
+    MultiSendCfg m;
+    m.str = str;
+    m.hex = hex;
+    return m;
+}
+
+PortParams portParams(int i)
+{
+    const QString n = QString::number(i);
+    return {"COM" + n, n, "d" + n, "s" + n, "p" + n, "f" + n};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Settings)
+
+class TestMyConfigure : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void loadAppliesDefaultsAndTypeRules_data();
+    void loadAppliesDefaultsAndTypeRules();
+    void fileUntouchedUntilFirstSave_data();
+    void fileUntouchedUntilFirstSave();
+    void failedOpenNeverWrites();
+    void roundTripKeepsEverySection();
+    void unknownKeysSurviveOnlyOutsideRebuiltSections();
+    void addHistoryOrdersTrimsAndDedupes_data();
+    void addHistoryOrdersTrimsAndDedupes();
+    void addHistoryKeepsNewest100();
+    void saveFailingHalfwayKeepsOldFile();
+    void concurrentSavesStayConsistent_data();
+    void concurrentSavesStayConsistent();
+
+private:
+    QString cfgPath() const { return dir->filePath(QStringLiteral("duru.cfg")); }
+    void writeCfg(const QByteArray &content);
+    QByteArray readCfg() const;
+    QJsonObject readCfgObject() const;
+
+    QScopedPointer<QTemporaryDir> dir;
+};
+
+void TestMyConfigure::init()
+{
+    dir.reset(new QTemporaryDir);
+    QVERIFY(dir->isValid());
+}
+
+void TestMyConfigure::cleanup()
+{
+    dir.reset();
+}
+
+void TestMyConfigure::writeCfg(const QByteArray &content)
+{
+    QFile f(cfgPath());
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(content), content.size());
+}
+
+QByteArray TestMyConfigure::readCfg() const
+{
+    QFile f(cfgPath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QJsonObject TestMyConfigure::readCfgObject() const
+{
+    return QJsonDocument::fromJson(readCfg()).object();
+}
+
+void TestMyConfigure::loadAppliesDefaultsAndTypeRules_data()
+{
+    QTest::addColumn<bool>("createFile");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("debugLine");
+    QTest::addColumn<Settings>("expected");
+
+    const QString jsonError = QStringLiteral("configure json error!");
+
+    QTest::newRow("first start, no file")
+        << false << QByteArray() << jsonError << sectionDefaults();
+    QTest::newRow("empty file") << true << QByteArray() << jsonError << sectionDefaults();
+    // Cut off after a value: nothing of the readable prefix may be taken over.
+    QTest::newRow("broken JSON") << true << QByteArray(R"({"sp": {"comPort": "COM3", )")
+                                 << jsonError << sectionDefaults();
+    QTest::newRow("array instead of object")
+        << true << QByteArray(R"([{"sp": {"comPort": "COM3"}, "splitterInterval": 50}])")
+        << QString() << sectionDefaults();
+    QTest::newRow("every section missing")
+        << true << QByteArray("{}") << QString() << sectionDefaults();
+    QTest::newRow("keys missing inside present sections")
+        << true << QByteArray(R"({"sp": {}, "checkOpt": {}, "history": [], "autoReply": [],
+                          "multiSend": []})")
+        << QString() << keyDefaults();
+
+    {
+        // A section of the wrong type counts as present but empty, so the key defaults apply.
+        QTest::newRow("sections of the wrong type")
+            << true << QByteArray(R"({"sp": "COM3", "checkOpt": 5, "history": "abc",
+                              "autoReply": {"enable": true}, "multiSend": 3,
+                              "splitterInterval": "20"})")
+            << QString() << [] {
+                   Settings s = keyDefaults();
+                   s.splitterInterval = 0;
+                   return s;
+               }();
+    }
+    {
+        Settings s;
+        s.history = QStringList{"a", "", "", "b"};
+        s.autoReply = {AutoReplyCfg(), rule(false, "", "ok", true)};
+        s.multiSend = {MultiSendCfg(), row("AB", false)};
+        s.splitterInterval = 0;
+        QTest::newRow("values of the wrong type") << true << QByteArray(R"({
+                "sp": {"comPort": 5, "baudrate": true, "dataBitCount": 8, "stopBitCount": null,
+                       "parity": [], "hwFlowCtr": {}},
+                "checkOpt": {"recvHex": "yes", "sendHex": 1, "autoLine": null,
+                             "autoSplitFrame": "true", "filterStr": 7, "autoSendInterval": "500"},
+                "history": ["a", 5, null, "b"],
+                "autoReply": [7, {"enable": "x", "includeStr": 1, "sendStr": "ok",
+                                  "hexSend": true}],
+                "multiSend": ["s", {"str": "AB", "hex": 1}],
+                "splitterInterval": true})") << QString()
+                                                  << s;
+    }
+    {
+        Settings s = keyDefaults();
+        s.sp.comPort = "COM7";
+        s.autoSendInterval = 0;
+        s.splitterInterval = 0;
+        QTest::newRow("numbers with a fraction read as 0")
+            << true
+            << QByteArray(R"({"sp": {"comPort": "COM7"}, "checkOpt": {"autoSendInterval": 333.5},
+                              "splitterInterval": 10.5})")
+            << QString() << s;
+    }
+    {
+        Settings s = sectionDefaults();
+        s.splitterInterval = 4294967295u;
+        QTest::newRow("negative interval wraps unsigned")
+            << true << QByteArray(R"({"splitterInterval": -1})") << QString() << s;
+    }
+    {
+        Settings s;
+        s.sp = {"COM3", "9600", "7", "1.5", "Even", "Hardware"};
+        s.recvHex = false;
+        s.sendHex = true;
+        s.autoLine = true;
+        s.autoSplitFrame = true;
+        s.filterStr = QStringLiteral("过滤");
+        s.autoSendInterval = 250;
+        s.history = QStringList{"newest", "older"};
+        s.autoReply = {rule(true, "OK", "01 02", true), rule(false, "", "", false)};
+        s.multiSend = {row("hello", false), row("1F", true)};
+        s.splitterInterval = 50;
+        QTest::newRow("every key present") << true << QByteArray(R"({
+                "sp": {"comPort": "COM3", "baudrate": "9600", "dataBitCount": "7",
+                       "stopBitCount": "1.5", "parity": "Even", "hwFlowCtr": "Hardware"},
+                "checkOpt": {"recvHex": false, "sendHex": true, "autoLine": true,
+                             "autoSplitFrame": true, "filterStr": "过滤", "autoSendInterval": 250},
+                "history": ["newest", "older"],
+                "autoReply": [{"enable": true, "includeStr": "OK", "sendStr": "01 02",
+                               "hexSend": true}, {}],
+                "multiSend": [{"str": "hello", "hex": false}, {"str": "1F", "hex": true}],
+                "splitterInterval": 50})") << QString()
+                                           << s;
+    }
+}
+
+void TestMyConfigure::loadAppliesDefaultsAndTypeRules()
+{
+    QFETCH(bool, createFile);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, debugLine);
+    QFETCH(Settings, expected);
+
+    if (createFile) {
+        writeCfg(content);
+    }
+    if (!debugLine.isEmpty()) {
+        QTest::ignoreMessage(QtDebugMsg, debugLine.toUtf8().constData());
+    }
+    MyConfigure store(cfgPath());
+    QCOMPARE(snapshot(store), expected);
+    QVERIFY(store.isWritable());
+}
+
+void TestMyConfigure::fileUntouchedUntilFirstSave_data()
+{
+    QTest::addColumn<bool>("createFile");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("debugLine");
+
+    QTest::newRow("first start creates an empty file")
+        << false << QByteArray() << QStringLiteral("configure json error!");
+    QTest::newRow("broken file") << true << QByteArray("{\"sp\": {")
+                                 << QStringLiteral("configure json error!");
+    QTest::newRow("array document") << true << QByteArray("[1, 2]") << QString();
+}
+
+void TestMyConfigure::fileUntouchedUntilFirstSave()
+{
+    QFETCH(bool, createFile);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, debugLine);
+
+    if (createFile) {
+        writeCfg(content);
+    }
+    if (!debugLine.isEmpty()) {
+        QTest::ignoreMessage(QtDebugMsg, debugLine.toUtf8().constData());
+    }
+    MyConfigure store(cfgPath());
+    QVERIFY(QFile::exists(cfgPath()));
+    QCOMPARE(readCfg(), content);
+
+    // The first save replaces the whole file with an object holding only what was saved.
+    store.saveSpConfig();
+    QVERIFY(store.lastWriteSucceeded());
+    QCOMPARE(readCfgObject().keys(), QStringList{"sp"});
+    QCOMPARE(readCfgObject().value("sp").toObject().value("baudrate").toString(),
+             QStringLiteral("115200"));
+}
+
+void TestMyConfigure::failedOpenNeverWrites()
+{
+    // A directory that does not exist cannot be opened even as root.
+    const QString path = dir->filePath(QStringLiteral("missing/duru.cfg"));
+    QTest::ignoreMessage(QtDebugMsg, "could't open projects json");
+    MyConfigure store(path);
+    QCOMPARE(snapshot(store), sectionDefaults());
+    QVERIFY(!store.isWritable());
+
+    store.storeSpConfig(portParams(1));
+    store.saveCheckOptConfig();
+    store.addHistory("abc");
+    store.saveSplitterInterval(50);
+    QVERIFY(!store.lastWriteSucceeded());
+    QVERIFY(!QFileInfo::exists(dir->filePath(QStringLiteral("missing"))));
+    // The in-memory values still serve this run.
+    QCOMPARE(store.spConfig(), portParams(1));
+    QCOMPARE(store.history, QStringList{"abc"});
+}
+
+void TestMyConfigure::roundTripKeepsEverySection()
+{
+    Settings expected;
+    {
+        QTest::ignoreMessage(QtDebugMsg, "configure json error!");
+        MyConfigure store(cfgPath());
+        store.storeSpConfig({"COM12", "921600", "5", "2", "Mark", "Software"});
+        store.recvHex = true;
+        store.sendHex = true;
+        store.autoLine = true;
+        store.autoSplitFrame = false;
+        store.filterStr = QStringLiteral("温度 \"quoted\"");
+        store.autoSendInterval = 333.33f;
+        store.saveCheckOptConfig();
+        store.addHistory(QStringLiteral("第一"));
+        store.addHistory("AA BB");
+        store.saveAutoReplyConfig(
+            {rule(true, "ping", "pong", false), rule(false, "a", "1F", true)});
+        store.saveMultiSendConfig({row("x", false), row("", true)});
+        store.saveSplitterInterval(4294967295u); // stored as -1, wraps back on load
+        QVERIFY(store.lastWriteSucceeded());
+
+        expected = snapshot(store);
+        expected.autoSendInterval = 333; // the file keeps whole milliseconds
+
+        // The file is the indented, key-sorted form of the in-memory image.
+        QCOMPARE(readCfg(), QJsonDocument(store.rootObjectCopy()).toJson(QJsonDocument::Indented));
+        const QJsonObject opt = readCfgObject().value("checkOpt").toObject();
+        QCOMPARE(opt.value("autoSendInterval").toDouble(), 333.0);
+    }
+    MyConfigure reloaded(cfgPath());
+    QCOMPARE(snapshot(reloaded), expected);
+}
+
+void TestMyConfigure::unknownKeysSurviveOnlyOutsideRebuiltSections()
+{
+    writeCfg(R"({"extra": {"kept": [1, 2]}, "sp": {"comPort": "COM3", "extra": "x"}})");
+    MyConfigure store(cfgPath());
+
+    store.saveCheckOptConfig();
+    QJsonObject root = readCfgObject();
+    QCOMPARE(root.value("extra").toObject().value("kept").toArray(), QJsonArray({1, 2}));
+    QCOMPARE(root.value("sp").toObject().value("extra").toString(), QStringLiteral("x"));
+
+    // Opening a port rebuilds "sp" from the members alone.
+    store.storeSpConfig(portParams(2));
+    root = readCfgObject();
+    QVERIFY(!root.value("sp").toObject().contains("extra"));
+    QCOMPARE(root.value("sp").toObject().value("comPort").toString(), QStringLiteral("COM2"));
+    QVERIFY(root.contains("extra"));
+    QVERIFY(root.contains("checkOpt"));
+
+    MyConfigure reloaded(cfgPath());
+    QVERIFY(reloaded.rootObjectCopy().contains("extra"));
+}
+
+void TestMyConfigure::addHistoryOrdersTrimsAndDedupes_data()
+{
+    QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<QStringList>("history");
+
+    QTest::newRow("newest first") << QStringList{"abc", "xyz"} << QStringList{"xyz", "abc"};
+    QTest::newRow("resend moves to front after trimming")
+        << QStringList{"abc", "xyz", " abc "} << QStringList{"abc", "xyz"};
+    QTest::newRow("case-sensitive") << QStringList{"abc", "ABC"} << QStringList{"ABC", "abc"};
+    QTest::newRow("tabs and line ends trimmed")
+        << QStringList{"\t01 02\r\n", "01 02"} << QStringList{"01 02"};
+    // The send button refuses only a box without characters; blanks become an empty entry.
+    QTest::newRow("blank text stored empty, once")
+        << QStringList{"  ", "a", "\n"} << QStringList{"", "a"};
+}
+
+void TestMyConfigure::addHistoryOrdersTrimsAndDedupes()
+{
+    QFETCH(QStringList, sent);
+    QFETCH(QStringList, history);
+
+    writeCfg("{}");
+    MyConfigure store(cfgPath());
+    for (const QString &text : sent) {
+        store.addHistory(text);
+    }
+    QCOMPARE(store.history, history);
+
+    MyConfigure reloaded(cfgPath());
+    QCOMPARE(reloaded.history, history);
+}
+
+void TestMyConfigure::addHistoryKeepsNewest100()
+{
+    QJsonArray hundred;
+    for (int i = 99; i >= 0; --i) {
+        hundred.append(QStringLiteral("t%1").arg(i));
+    }
+    writeCfg(QJsonDocument(QJsonObject{{"history", hundred}}).toJson());
+    MyConfigure store(cfgPath());
+    QCOMPARE(store.history.size(), 100);
+
+    store.addHistory("t100");
+    QCOMPARE(store.history.size(), 100);
+    QCOMPARE(store.history.first(), QStringLiteral("t100"));
+    QCOMPARE(store.history.last(), QStringLiteral("t1"));
+    QCOMPARE(readCfgObject().value("history").toArray().size(), 100);
+
+    // A resend of a kept entry must not push anything else out.
+    store.addHistory("t1");
+    QCOMPARE(store.history.size(), 100);
+    QCOMPARE(store.history.first(), QStringLiteral("t1"));
+    QCOMPARE(store.history.last(), QStringLiteral("t2"));
+}
+
+void TestMyConfigure::saveFailingHalfwayKeepsOldFile()
+{
+    {
+        QTest::ignoreMessage(QtDebugMsg, "configure json error!");
+        MyConfigure store(cfgPath());
+        store.storeSpConfig(portParams(3));
+        store.addHistory("old");
+        QVERIFY(store.lastWriteSucceeded());
+    }
+    const QByteArray before = readCfg();
+    QVERIFY(before.size() > 0);
+
+    // The child may write at most 1 KiB per file, so the 8 KiB it tries to save is cut off
+    // mid-write with EFBIG (SIGXFSZ ignored), whatever the user's permissions are.
+    const rlim_t limit = 1024;
+    const QString longText(8192, QLatin1Char('x'));
+    const pid_t pid = fork();
+    QVERIFY(pid >= 0);
+    if (pid == 0) {
+        qInstallMessageHandler(nullptr); // keep the test logger of the parent out of the child
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit rl{limit, limit};
+        if (setrlimit(RLIMIT_FSIZE, &rl) != 0) {
+            _exit(3);
+        }
+        MyConfigure store(cfgPath());
+        store.addHistory(longText);
+        _exit(store.lastWriteSucceeded() ? 2 : 0);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(pid, &status, 0), pid);
+    QVERIFY2(WIFEXITED(status), "the saving child crashed");
+    QVERIFY2(WEXITSTATUS(status) != 2, "the failed save was reported as a success");
+    QCOMPARE(WEXITSTATUS(status), 0);
+
+    QCOMPARE(readCfg(), before);
+    QCOMPARE(QDir(dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"duru.cfg"});
+
+    // Without the limit the same save goes through.
+    MyConfigure store(cfgPath());
+    store.addHistory(longText);
+    QVERIFY(store.lastWriteSucceeded());
+    QCOMPARE(MyConfigure(cfgPath()).history.first(), longText);
+}
+
+void TestMyConfigure::concurrentSavesStayConsistent_data()
+{
+    QTest::addColumn<bool>("writable");
+    QTest::addColumn<int>("rounds");
+
+    QTest::newRow("saves written to the file") << true << 200;
+    // Without file I/O between them the two threads collide thousands of times, which is what
+    // exposes a missing lock around the members and the in-memory image.
+    QTest::newRow("unopenable location, memory only") << false << 20000;
+}
+
+void TestMyConfigure::concurrentSavesStayConsistent()
+{
+    QFETCH(bool, writable);
+    QFETCH(int, rounds);
+
+    QString path = dir->filePath(QStringLiteral("missing/duru.cfg"));
+    if (writable) {
+        path = cfgPath();
+        writeCfg("{}");
+    } else {
+        QTest::ignoreMessage(QtDebugMsg, "could't open projects json");
+    }
+    MyConfigure store(path);
+
+    // The worker thread stores port parameters the way it does at every open.
+    QScopedPointer<QThread> worker(QThread::create([&store, rounds] {
+        for (int i = 0; i < rounds; ++i) {
+            store.storeSpConfig(portParams(i));
+        }
+    }));
+    worker->start();
+
+    // Meanwhile the GUI thread saves its own sections and reads the port members back.
+    int tornReads = 0;
+    for (int i = 0; i < rounds; ++i) {
+        store.recvHex = (i % 2) != 0;
+        store.autoSendInterval = float(i);
+        store.saveCheckOptConfig();
+        store.addHistory(QStringLiteral("h%1").arg(i));
+        const PortParams p = store.spConfig();
+        if (!p.comPort.isEmpty() && !(p == portParams(p.baudrate.toInt()))) {
+            ++tornReads;
+        }
+        const QJsonObject sp = store.rootObjectCopy().value("sp").toObject();
+        const QString baud = sp.value("baudrate").toString();
+        if (!sp.isEmpty() && sp.value("comPort").toString() != "COM" + baud) {
+            ++tornReads;
+        }
+    }
+    QVERIFY(worker->wait(120000));
+    QCOMPARE(tornReads, 0);
+    QCOMPARE(store.spConfig(), portParams(rounds - 1));
+    QCOMPARE(store.history.first(), QStringLiteral("h%1").arg(rounds - 1));
+    if (!writable) {
+        return;
+    }
+
+    // Whichever thread wrote last, it wrote the newest values of both sections.
+    QVERIFY(store.lastWriteSucceeded());
+    QCOMPARE(readCfgObject(), store.rootObjectCopy());
+    MyConfigure reloaded(cfgPath());
+    QCOMPARE(reloaded.spConfig(), portParams(rounds - 1));
+    QCOMPARE(reloaded.autoSendInterval, float(rounds - 1));
+    QCOMPARE(reloaded.history.size(), 100);
+    QCOMPARE(reloaded.history.first(), QStringLiteral("h%1").arg(rounds - 1));
+}
+
+QTEST_GUILESS_MAIN(TestMyConfigure)
+#include "testmyconfigure.moc"

@@ -1,0 +1,158 @@
+#include "serial/spwork.h"
+
+#include "config/myconfigure.h"
+
+#include <QSerialPort>
+#include <QTime>
+#include <QTimer>
+
+SpWork::SpWork(MyConfigure *config, QObject *parent)
+    : QObject(parent), config(config), splitter(config->splitterInterval)
+{
+}
+
+// The port and the timer are children, so they go with the worker, on the worker thread.
+SpWork::~SpWork() = default;
+
+void SpWork::start(QString comPort, QString baudrate, QString dataBits, QString stopBits,
+                   QString parity, QString hwFlowCtr)
+{
+    if (openSerialPort(comPort, baudrate, dataBits, stopBits, parity, hwFlowCtr) != 0) {
+        emit openComResult(false);
+        return;
+    }
+    frameTimer = new QTimer(this);
+    emit openComResult(true);
+    connect(serialPort, &QSerialPort::readyRead, this, &SpWork::newData);
+    connect(frameTimer, &QTimer::timeout, this, &SpWork::onFrameTimeoutEnough);
+}
+
+int32_t SpWork::openSerialPort(QString serialPortName, QString serialPortBaudRate, QString dataBit,
+                               QString stopBit, QString parity, QString flowCtr)
+{
+    // Created here, inside start(), so that the port belongs to the worker thread.
+    serialPort = new QSerialPort(this);
+    if (serialPortName == QLatin1String("No Serial Port"))
+        return -1;
+
+    // Stored before anything is checked, so that even refused values come back next time.
+    config->storeSpConfig(
+        PortParams{serialPortName, serialPortBaudRate, dataBit, stopBit, parity, flowCtr});
+
+    serialPort->setPortName(serialPortName);
+    serialPort->setBaudRate(serialPortBaudRate.toInt(nullptr, 10), QSerialPort::AllDirections);
+
+    if (dataBit == QLatin1String("5")) {
+        serialPort->setDataBits(QSerialPort::Data5);
+    } else if (dataBit == QLatin1String("6")) {
+        serialPort->setDataBits(QSerialPort::Data6);
+    } else if (dataBit == QLatin1String("7")) {
+        serialPort->setDataBits(QSerialPort::Data7);
+    } else if (dataBit == QLatin1String("8")) {
+        serialPort->setDataBits(QSerialPort::Data8);
+    } else {
+        qDebug("data bit is not right");
+        return -1;
+    }
+
+    if (stopBit == QLatin1String("1")) {
+        serialPort->setStopBits(QSerialPort::OneStop);
+    } else if (stopBit == QLatin1String("1.5")) {
+        serialPort->setStopBits(QSerialPort::OneAndHalfStop);
+    } else if (stopBit == QLatin1String("2")) {
+        serialPort->setStopBits(QSerialPort::TwoStop);
+    } else {
+        qDebug("stop bit is not right");
+        return -1;
+    }
+
+    if (parity == QLatin1String("None")) {
+        serialPort->setParity(QSerialPort::NoParity);
+    } else if (parity == QLatin1String("Even")) {
+        serialPort->setParity(QSerialPort::EvenParity);
+    } else if (parity == QLatin1String("Odd")) {
+        serialPort->setParity(QSerialPort::OddParity);
+    } else if (parity == QLatin1String("Space")) {
+        serialPort->setParity(QSerialPort::SpaceParity);
+    } else if (parity == QLatin1String("Mark")) {
+        serialPort->setParity(QSerialPort::MarkParity);
+    } else {
+        qDebug("parity is not right");
+        return -1;
+    }
+
+    if (flowCtr == QLatin1String("None")) {
+        serialPort->setFlowControl(QSerialPort::NoFlowControl);
+    } else if (flowCtr == QLatin1String("Software")) {
+        serialPort->setFlowControl(QSerialPort::SoftwareControl);
+    } else if (flowCtr == QLatin1String("Hardware")) {
+        serialPort->setFlowControl(QSerialPort::HardwareControl);
+    } else {
+        qDebug("flow ctr is not right");
+        return -1;
+    }
+
+    if (!serialPort->open(QIODevice::ReadWrite)) {
+        qDebug("Failed to open port %s, error: %s", serialPortName.toLocal8Bit().constData(),
+               serialPort->errorString().toLocal8Bit().constData());
+        return -1;
+    }
+    // Whatever the driver collected before we owned the port belongs to nobody.
+    serialPort->clear(QSerialPort::AllDirections);
+    return 0;
+}
+
+void SpWork::newData()
+{
+    // The splitter needs a time line, and the gap rule is defined on whole milliseconds elapsed
+    // since the previous chunk. Advancing the time line by exactly that count keeps every gap the
+    // splitter sees equal to lastChunkTimer's reading.
+    if (lastChunkTimer.isValid()) {
+        chunkClockMs += lastChunkTimer.restart();
+    } else {
+        lastChunkTimer.start();
+    }
+    const QByteArray frame = splitter.takeChunk(serialPort->readAll(), chunkClockMs);
+    if (!frame.isEmpty())
+        emitFrame(frame);
+    frameTimer->start(IDLE_FLUSH_MS);
+}
+
+void SpWork::writeData(QByteArray data)
+{
+    // Nothing to write to before start() made the port; QSerialPort itself refuses a closed one.
+    if (serialPort)
+        serialPort->write(data);
+}
+
+void SpWork::closeSp()
+{
+    // The buffer and the idle timer are left alone: a frame still buffered goes out with the next
+    // idle flush, as long as this thread keeps running.
+    if (serialPort)
+        serialPort->close();
+}
+
+void SpWork::onFrameTimeoutEnough()
+{
+    // With nothing buffered the timer just keeps running; the next chunk restarts it anyway.
+    const QByteArray frame = splitter.flush();
+    if (!frame.isEmpty())
+        emitFrame(frame);
+}
+
+void SpWork::onNewSplitterInterval(QString interval)
+{
+    qDebug("new interval %s", interval.toLocal8Bit().constData());
+    // toUInt() gives 0 for anything that is not an unsigned 32-bit decimal number.
+    splitter.setInterval(interval.toUInt(nullptr, 10));
+}
+
+void SpWork::emitFrame(const QByteArray &frame)
+{
+    // Nothing is buffered after a hand-over, so there is nothing left for the idle timer to do.
+    frameTimer->stop();
+    // Stamped at hand-over, not at the first byte: a frame cut by the gap rule carries the arrival
+    // time of the chunk that ended it, one cut by the idle flush a time 15 ms after its last byte.
+    emit newFrame(QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")), frame);
+}

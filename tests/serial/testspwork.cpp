@@ -1,0 +1,502 @@
+#include "serial/spwork.h"
+
+#include "common/ptypair.h"
+#include "config/myconfigure.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSerialPort>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTime>
+#include <QTimer>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+// Plays the main window's side of the wiring: the same four signals, connected the same way.
+class Driver : public QObject
+{
+    Q_OBJECT
+signals:
+    void spStart(QString comPort = QString(), QString baudrate = QString(),
+                 QString dataBits = QString(), QString stopBits = QString(),
+                 QString parity = QString(), QString hwFlowCtr = QString());
+    void spWrite(QByteArray data);
+    void spClose();
+    void newSplitterInterval(QString interval);
+};
+
+namespace {
+
+// Drops a connection when the test function leaves, early return included, so that no slot
+// outlives the locals it captured.
+struct ScopedConnection
+{
+    QMetaObject::Connection connection;
+    ~ScopedConnection() { QObject::disconnect(connection); }
+};
+
+QtMessageHandler previousHandler = nullptr;
+
+void dropDataBitRefusals(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (text != QLatin1String("data bit is not right"))
+        previousHandler(type, context, text);
+}
+
+struct Frame
+{
+    QString timeStamp;
+    QByteArray data;
+};
+
+} // namespace
+
+class TestSpWork : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void startReportsOnceAndStoresParameters_data();
+    void startReportsOnceAndStoresParameters();
+    void noSerialPortStoresNothing();
+    void writeDataReachesDevice();
+    void writeAndCloseBeforeStartAreHarmless();
+    void quietLineFlushesFrame();
+    void splitterIntervalReachesRunningWorker_data();
+    void splitterIntervalReachesRunningWorker();
+    void closeLeavesBufferForIdleFlush();
+    void conservesEveryByteOfLongStream();
+    void opensWhileGuiThreadSaves();
+
+private:
+    void launchWorker();
+    void openPort();
+    void syncWithWorker();
+    QJsonObject fileRoot() const;
+    QStringList frameData() const;
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<MyConfigure> config;
+    std::unique_ptr<PtyPair> pty;
+    std::unique_ptr<QThread> thread;
+    std::unique_ptr<Driver> driver;
+    std::unique_ptr<QObject> relay; // lives on the test thread; the worker's signals hop onto it
+    QPointer<SpWork> worker;
+    QList<bool> results;
+    QList<Frame> frames;
+};
+
+void TestSpWork::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    config = std::make_unique<MyConfigure>(dir->filePath(QStringLiteral("duru.cfg")));
+    pty = std::make_unique<PtyPair>();
+    QVERIFY2(pty->isValid(), "openpty failed");
+    driver = std::make_unique<Driver>();
+    relay = std::make_unique<QObject>();
+    results.clear();
+    frames.clear();
+}
+
+void TestSpWork::cleanup()
+{
+    // The closing order of the main window: close, quit, wait; the worker goes with the thread.
+    if (thread) {
+        emit driver->spClose();
+        thread->quit();
+        // Going on would destroy a running thread and the fixtures the worker still uses.
+        if (!thread->wait(30000))
+            qFatal("the worker thread did not stop");
+        QVERIFY(worker.isNull());
+        thread.reset();
+    }
+    relay.reset();
+    driver.reset();
+    config.reset();
+    pty.reset();
+    dir.reset();
+}
+
+void TestSpWork::launchWorker()
+{
+    thread = std::make_unique<QThread>();
+    worker = new SpWork(config.get());
+    worker->moveToThread(thread.get());
+    connect(driver.get(), &Driver::spStart, worker, &SpWork::start);
+    connect(driver.get(), &Driver::spWrite, worker, &SpWork::writeData);
+    connect(driver.get(), &Driver::spClose, worker, &SpWork::closeSp);
+    connect(driver.get(), &Driver::newSplitterInterval, worker, &SpWork::onNewSplitterInterval);
+    connect(thread.get(), &QThread::finished, worker, &QObject::deleteLater);
+    connect(
+        worker, &SpWork::openComResult, relay.get(), [this](bool ok) { results << ok; },
+        Qt::QueuedConnection);
+    connect(
+        worker, &SpWork::newFrame, relay.get(),
+        [this](const QString &stamp, const QByteArray &data) {
+            frames << Frame{stamp, data};
+        },
+        Qt::QueuedConnection);
+    thread->start();
+}
+
+void TestSpWork::openPort()
+{
+    launchWorker();
+    emit driver->spStart(pty->slavePath(), "115200", "8", "1", "None", "None");
+    QTRY_COMPARE_WITH_TIMEOUT(results, QList<bool>{true}, 5000);
+}
+
+// Returns once every signal the worker emitted so far has reached the test thread.
+void TestSpWork::syncWithWorker()
+{
+    auto back = std::make_shared<bool>(false);
+    QObject *r = relay.get();
+    QMetaObject::invokeMethod(
+        worker,
+        [r, back] {
+            QMetaObject::invokeMethod(
+                r, [back] { *back = true; }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+    QTRY_VERIFY_WITH_TIMEOUT(*back, 5000);
+}
+
+QJsonObject TestSpWork::fileRoot() const
+{
+    QFile file(config->filePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+QStringList TestSpWork::frameData() const
+{
+    QStringList out;
+    for (const Frame &f : frames)
+        out << QString::fromLatin1(f.data);
+    return out;
+}
+
+void TestSpWork::startReportsOnceAndStoresParameters_data()
+{
+    // "args": the strings given to start(); fewer than six leaves the rest at their defaults.
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("refusal"); // the debug line that names the refused value
+
+    const QString port = QStringLiteral("<pty>"); // replaced by the pseudo-terminal's path
+    QTest::newRow("usual settings open")
+        << QStringList{port, "115200", "8", "1", "None", "None"} << true << QString();
+    QTest::newRow("other accepted strings open")
+        << QStringList{port, "9600", "7", "2", "Even", "Hardware"} << true << QString();
+    QTest::newRow("stop bits with trailing blank refused")
+        << QStringList{port, "115200", "8", "1 ", "None", "None"} << false
+        << "stop bit is not right";
+    QTest::newRow("lower-case parity refused")
+        << QStringList{port, "115200", "8", "1", "none", "None"} << false << "parity is not right";
+    QTest::newRow("empty data bits refused")
+        << QStringList{port, "115200", "", "1", "None", "None"} << false << "data bit is not right";
+    QTest::newRow("nine data bits refused") << QStringList{port, "115200", "9", "1", "None", "None"}
+                                            << false << "data bit is not right";
+    QTest::newRow("lower-case flow control refused")
+        << QStringList{port, "115200", "8", "1", "None", "hardware"} << false
+        << "flow ctr is not right";
+    // Data bits are the first value tested, so six empty strings fail there.
+    QTest::newRow("no arguments") << QStringList{} << false << "data bit is not right";
+    QTest::newRow("device that does not exist")
+        << QStringList{"/nonexistent/ttyZ0", "115200", "8", "1", "None", "None"} << false
+        << "Failed to open port /nonexistent/ttyZ0, error: .+";
+}
+
+void TestSpWork::startReportsOnceAndStoresParameters()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, ok);
+    QFETCH(QString, refusal);
+    args.replaceInStrings(QStringLiteral("<pty>"), pty->slavePath());
+
+    if (!refusal.isEmpty())
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression('^' + refusal + '$'));
+    launchWorker();
+    if (args.isEmpty()) {
+        SpWork *w = worker;
+        QMetaObject::invokeMethod(
+            worker, [w] { w->start(); }, Qt::QueuedConnection);
+    } else {
+        emit driver->spStart(args[0], args[1], args[2], args[3], args[4], args[5]);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, 5000);
+    syncWithWorker();
+    QCOMPARE(results, QList<bool>{ok});
+
+    // Stored even when refused, exactly as given.
+    while (args.size() < 6)
+        args << QString();
+    const QJsonObject sp = fileRoot().value("sp").toObject();
+    const QStringList stored{
+        sp.value("comPort").toString(),      sp.value("baudrate").toString(),
+        sp.value("dataBitCount").toString(), sp.value("stopBitCount").toString(),
+        sp.value("parity").toString(),       sp.value("hwFlowCtr").toString()};
+    QCOMPARE(stored, args);
+    QCOMPARE(sp.size(), 6);
+
+    // Both objects were made by start() on the worker thread, and the idle timer only after a
+    // successful open. The worker is idle now, so its children can be looked at from here.
+    const auto ports = worker->findChildren<QSerialPort *>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(ports.size(), 1);
+    QCOMPARE(ports.first()->thread(), thread.get());
+    QCOMPARE(ports.first()->isOpen(), ok);
+    const auto timers = worker->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(timers.size(), ok ? 1 : 0);
+    if (ok)
+        QCOMPARE(timers.first()->thread(), thread.get());
+}
+
+void TestSpWork::noSerialPortStoresNothing()
+{
+    config->storeSpConfig({"/dev/ttyUSB7", "9600", "7", "2", "Even", "Hardware"});
+    const PortParams before = config->spConfig();
+    QFile file(config->filePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray fileBefore = file.readAll();
+    file.close();
+
+    launchWorker();
+    emit driver->spStart("No Serial Port", "115200", "8", "1", "None", "None");
+    QTRY_COMPARE_WITH_TIMEOUT(results, QList<bool>{false}, 5000);
+
+    QVERIFY(config->spConfig() == before);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), fileBefore);
+}
+
+void TestSpWork::writeDataReachesDevice()
+{
+    openPort();
+    QByteArray first("\x00\xff\r\n text", 9);
+    QByteArray second(3000, '\0');
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(second.data()), 750);
+    emit driver->spWrite(first);
+    emit driver->spWrite(second);
+    QCOMPARE(pty->read(first.size() + second.size()), first + second);
+}
+
+void TestSpWork::writeAndCloseBeforeStartAreHarmless()
+{
+    // There is no port before start(); these must neither crash nor spoil the later open.
+    launchWorker();
+    emit driver->spWrite("early");
+    emit driver->spClose();
+    emit driver->spStart(pty->slavePath(), "115200", "8", "1", "None", "None");
+    QTRY_COMPARE_WITH_TIMEOUT(results, QList<bool>{true}, 5000);
+    QCOMPARE(pty->readAvailable(200), QByteArray());
+}
+
+void TestSpWork::quietLineFlushesFrame()
+{
+    openPort();
+
+    // Only a lower bound on the delay is safe on a loaded machine: the idle timer cannot fire
+    // before 15 ms (less a coarse timer's 5 %) after the chunk, which arrives after the write.
+    QElapsedTimer sinceWrite;
+    sinceWrite.start();
+    QVERIFY(pty->write("hello"));
+    QTRY_COMPARE_WITH_TIMEOUT(frames.size(), 1, 5000);
+    QVERIFY2(sinceWrite.elapsed() >= 14, qPrintable(QString::number(sinceWrite.elapsed())));
+    QCOMPARE(frames.first().data, QByteArray("hello"));
+
+    // Stamped with the local time of hand-over, "hh:mm:ss.zzz".
+    const QString stamp = frames.first().timeStamp;
+    QVERIFY2(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d$").match(stamp).hasMatch(),
+             qPrintable(stamp));
+    const int age =
+        (QTime::fromString(stamp, "hh:mm:ss.zzz").msecsTo(QTime::currentTime()) + 86400000) %
+        86400000; // across midnight too
+    QVERIFY2(age < 5000, qPrintable(stamp));
+
+    // Bytes after the quiet make a frame of their own (a repeated hand-over would show up here
+    // as a second "hello").
+    QVERIFY(pty->write("world"));
+    QTRY_COMPARE_WITH_TIMEOUT(frames.size(), 2, 5000);
+    QCOMPARE(frames.at(1).data, QByteArray("world"));
+}
+
+void TestSpWork::splitterIntervalReachesRunningWorker_data()
+{
+    QTest::addColumn<uint32_t>("configured"); // in the store when the worker is made
+    QTest::addColumn<QString>("sent");        // sent to the running worker; null: none
+
+    QTest::newRow("taken from the store at construction") << 0u << QString();
+    QTest::newRow("new interval on a running worker") << 100u << "0";
+    // The main window never sends such text, but it must not leave the old value in place.
+    QTest::newRow("text that is no number sets 0") << 100u << "fast";
+}
+
+void TestSpWork::splitterIntervalReachesRunningWorker()
+{
+    QFETCH(uint32_t, configured);
+    QFETCH(QString, sent);
+    config->splitterInterval = configured;
+    openPort();
+    if (!sent.isNull()) {
+        QTest::ignoreMessage(QtDebugMsg, qPrintable("new interval " + sent));
+        emit driver->newSplitterInterval(sent);
+        syncWithWorker();
+    }
+
+    // Two chunks a known few milliseconds apart, well inside the 15 ms idle flush: only an
+    // interval of 0 cuts between them. The second byte is written on the worker thread, right
+    // after the worker took the first, so the gap cannot shrink however the machine is loaded.
+    QSerialPort *port = worker->findChild<QSerialPort *>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(port);
+    std::atomic<int> reads{0};
+    PtyPair *device = pty.get();
+    ScopedConnection hook{connect(port, &QSerialPort::readyRead, port, [&reads, device] {
+        if (reads++ == 0) {
+            QThread::msleep(4);
+            device->write("b");
+        }
+    })};
+    QVERIFY(pty->write("a"));
+    QTRY_COMPARE_WITH_TIMEOUT(frameData(), (QStringList{"a", "b"}), 5000);
+}
+
+void TestSpWork::closeLeavesBufferForIdleFlush()
+{
+    openPort();
+    // Close from inside the read, on the worker thread, so the close certainly comes before the
+    // idle flush; the buffered bytes must still be delivered.
+    SpWork *w = worker;
+    QSerialPort *port = worker->findChild<QSerialPort *>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(port);
+    ScopedConnection hook{connect(port, &QSerialPort::readyRead, port, [w] { w->closeSp(); })};
+    QVERIFY(pty->write("tail"));
+    QTRY_COMPARE_WITH_TIMEOUT(frameData(), QStringList{"tail"}, 5000);
+
+    // The port is closed: nothing more is read or written.
+    QVERIFY(pty->write("late"));
+    emit driver->spWrite("ignored");
+    QCOMPARE(pty->readAvailable(300), QByteArray());
+    syncWithWorker();
+    QCOMPARE(frames.size(), 1);
+}
+
+void TestSpWork::conservesEveryByteOfLongStream()
+{
+    const int total = 16 * 1024 * 1024;
+    QByteArray data(total, '\0');
+    QRandomGenerator(20240611).fillRange(reinterpret_cast<quint32 *>(data.data()), total / 4);
+
+    openPort();
+    QCryptographicHash received(QCryptographicHash::Sha256);
+    qint64 receivedBytes = 0;
+    int emptyFrames = 0;
+    int frameCount = 0;
+    QObject collector; // gone before the counters it writes to
+    connect(
+        worker, &SpWork::newFrame, &collector,
+        [&](const QString &, const QByteArray &frame) {
+            received.addData(frame);
+            receivedBytes += frame.size();
+            emptyFrames += frame.isEmpty() ? 1 : 0;
+            ++frameCount;
+        },
+        Qt::QueuedConnection);
+
+    // The device writes as fast as the line takes it, from its own thread, while this thread
+    // keeps collecting frames.
+    std::atomic<bool> written{false};
+    std::thread device([&] { written = pty->write(data); });
+    struct Joiner
+    {
+        std::thread &t;
+        ~Joiner() { t.join(); } // the write gives up by itself if the worker stops reading
+    } joiner{device};
+    QTRY_VERIFY_WITH_TIMEOUT(receivedBytes >= total, 60000);
+    QVERIFY(written);
+    syncWithWorker();
+    QTest::qWait(50); // an idle flush of any duplicate would come within 15 ms
+
+    QCOMPARE(receivedBytes, qint64(total));
+    QCOMPARE(emptyFrames, 0);
+    QCOMPARE(received.result().toHex(),
+             QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
+    qInfo("%d frames", frameCount);
+    frames.clear(); // the fixture's copy of the stream is not needed
+}
+
+void TestSpWork::opensWhileGuiThreadSaves()
+{
+    // A store of its own, in memory where the system offers that: without a disk sync in every
+    // save, both threads spend their time inside the store, which is where a missing lock shows.
+    const bool inMemory = QFileInfo(QStringLiteral("/dev/shm")).isWritable();
+    std::unique_ptr<QTemporaryDir> storeDir =
+        inMemory ? std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/zintar-test-XXXXXX"))
+                 : std::make_unique<QTemporaryDir>();
+    QVERIFY(storeDir->isValid());
+    MyConfigure store(storeDir->filePath(QStringLiteral("duru.cfg")));
+    // A full history of long entries makes every save serialise a large image, so the two
+    // threads' saves overlap often.
+    const QString longText(1000, 'h');
+    for (int i = 0; i < 100; ++i)
+        store.history << QStringLiteral("old %1 ").arg(i) + longText;
+
+    // The worker side: each round is a fresh worker on this thread, as each open attempt is.
+    // Most attempts are refused after storing, which keeps the thread in the store most of the
+    // time; every fiftieth really opens the port.
+    const int opens = 3000;
+    const QString path = pty->slavePath();
+    std::unique_ptr<QThread> opener(QThread::create([&store, path, opens] {
+        for (int i = 0; i < opens; ++i) {
+            SpWork w(&store);
+            w.start(path, QString::number(9600 + i), i % 50 == 49 ? "8" : "x", "1", "None", "None");
+        }
+    }));
+
+    previousHandler = qInstallMessageHandler(dropDataBitRefusals); // expected, not worth a log
+    opener->start();
+    // The GUI side saves other sections meanwhile. The lock is not fair, so this loop could keep
+    // the opener waiting; the time budget bounds the test, and the opener then finishes alone.
+    int saves = 0;
+    QElapsedTimer budget;
+    budget.start();
+    while (!opener->isFinished() && budget.elapsed() < 1500) {
+        store.filterStr = QStringLiteral("filter %1").arg(saves);
+        store.saveCheckOptConfig();
+        store.addHistory(QStringLiteral("sent %1 ").arg(saves) + longText);
+        ++saves;
+    }
+    opener->wait();
+    qInstallMessageHandler(previousHandler);
+    QVERIFY(saves > 0);
+
+    QFile file(store.filePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QJsonParseError error{};
+    const QJsonObject root = QJsonDocument::fromJson(file.readAll(), &error).object();
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+    const QJsonObject sp = root.value("sp").toObject();
+    QCOMPARE(sp.value("comPort").toString(), path);
+    QCOMPARE(sp.value("baudrate").toString(), QString::number(9600 + opens - 1));
+    QCOMPARE(root.value("checkOpt").toObject().value("filterStr").toString(),
+             QStringLiteral("filter %1").arg(saves - 1));
+    QCOMPARE(root.value("history").toArray().first().toString(),
+             QStringLiteral("sent %1 ").arg(saves - 1) + longText);
+    QCOMPARE(store.spConfig().baudrate, QString::number(9600 + opens - 1));
+}
+
+QTEST_GUILESS_MAIN(TestSpWork)
+#include "testspwork.moc"

@@ -5,6 +5,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <cstring>
 
 qint64 FrameCache::append(bool received, const QString &timeStamp, const QByteArray &data)
 {
@@ -13,13 +14,24 @@ qint64 FrameCache::append(bool received, const QString &timeStamp, const QByteAr
     const qint64 seq = nextSequence();
     const int msecs = timeStampToMsecs(timeStamp);
     Record record{};
-    record.start = bytesBase + bytes.size();
+    record.start = streamEnd;
     record.length = quint32(data.size());
     record.msecs = msecs < 0 ? UNUSUAL_STAMP : quint32(msecs);
     record.received = received ? 1 : 0;
     if (msecs < 0)
         unusualStamps[seq] = timeStamp;
-    bytes.insert(bytes.end(), data.constBegin(), data.constEnd());
+    const char *from = data.constData();
+    quint64 left = quint64(data.size());
+    while (left > 0) {
+        const quint64 offset = (streamEnd - blocksBase) % BLOCK_SIZE;
+        if (streamEnd - blocksBase == blocks.size() * BLOCK_SIZE)
+            blocks.emplace_back(new char[BLOCK_SIZE]);
+        const quint64 n = qMin(left, BLOCK_SIZE - offset);
+        std::memcpy(blocks.back().get() + offset, from, n);
+        from += n;
+        left -= n;
+        streamEnd += n;
+    }
     records.push_back(record);
     count += record.length + PER_FRAME_OVERHEAD;
     trim();
@@ -35,9 +47,22 @@ QByteArray FrameCache::dataAt(int index) const
 {
     const Record &r = records[size_t(index)];
     QByteArray out(int(r.length), Qt::Uninitialized);
-    const auto first = bytes.begin() + std::ptrdiff_t(r.start - bytesBase);
-    std::copy(first, first + std::ptrdiff_t(r.length), out.begin());
+    copyBytes(r.start, r.length, out.data());
     return out;
+}
+
+void FrameCache::copyBytes(quint64 position, quint32 length, char *out) const
+{
+    quint64 at = position - blocksBase;
+    while (length > 0) {
+        const char *block = blocks[size_t(at / BLOCK_SIZE)].get();
+        const quint64 offset = at % BLOCK_SIZE;
+        const quint32 n = quint32(qMin<quint64>(length, BLOCK_SIZE - offset));
+        std::memcpy(out, block + offset, n);
+        out += n;
+        at += n;
+        length -= n;
+    }
 }
 
 QString FrameCache::timeStampAt(int index) const
@@ -60,8 +85,9 @@ void FrameCache::keepNewest(int n)
 void FrameCache::clear()
 {
     records.clear();
-    bytes.clear();
-    bytesBase = 0;
+    blocks.clear();
+    blocksBase = 0;
+    streamEnd = 0;
     firstSeq = 0;
     count = 0;
     unusualStamps.clear();
@@ -106,8 +132,10 @@ void FrameCache::popOldest()
 
 void FrameCache::releaseUnusedBytes()
 {
-    const quint64 keepFrom = records.empty() ? bytesBase + bytes.size() : records.front().start;
-    const auto drop = std::ptrdiff_t(keepFrom - bytesBase);
-    bytes.erase(bytes.begin(), bytes.begin() + drop);
-    bytesBase = keepFrom;
+    // Whole blocks before the oldest frame's first byte are no longer needed.
+    const quint64 keepFrom = records.empty() ? streamEnd : records.front().start;
+    while (!blocks.empty() && keepFrom - blocksBase >= BLOCK_SIZE) {
+        blocks.pop_front();
+        blocksBase += BLOCK_SIZE;
+    }
 }

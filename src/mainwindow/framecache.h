@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <deque>
+#include <memory>
 #include <unordered_map>
 
 /** One frame as it was shown: direction (true for received), time stamp and bytes. */
@@ -52,6 +53,7 @@ public:
     FrameToDisplayInRecvArea at(int index) const;
     bool isReceived(int index) const { return records[size_t(index)].received; }
     QByteArray dataAt(int index) const;
+    int dataSizeAt(int index) const { return int(records[size_t(index)].length); }
     QString timeStampAt(int index) const;
 
     /** Deletes all but the newest n frames. */
@@ -72,10 +74,16 @@ private:
     void trim();
     void popOldest();
     void releaseUnusedBytes();
+    void copyBytes(quint64 position, quint32 length, char *out) const;
+
+    // The cached bytes run together in fixed blocks; byte p of the stream is at offset
+    // p - blocksBase from the start of blocks.front().
+    static constexpr quint64 BLOCK_SIZE = 64 * 1024;
+    std::deque<std::unique_ptr<char[]>> blocks;
+    quint64 blocksBase = 0; // stream position of the first byte of blocks.front()
+    quint64 streamEnd = 0;  // stream position just after the last cached byte
 
     std::deque<Record> records;
-    std::deque<char> bytes;        // the cached bytes; bytes[0] is at position bytesBase
-    quint64 bytesBase = 0;
     qint64 firstSeq = 0;
     quint64 count = 0;
     quint64 limit;

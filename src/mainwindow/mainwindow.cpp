@@ -52,7 +52,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new MainWindow
     ui->recvPlainTextEdit->setWordWrapMode(QTextOption::WrapAnywhere);
     // The area shows what came and went; typing into it would only blur that.
     ui->recvPlainTextEdit->setReadOnly(true);
-    recvView = std::make_unique<RecvView>(ui->recvPlainTextEdit, DISPLAY_BOUND);
+    recvView = std::make_unique<RecvView>(ui->recvPlainTextEdit, DISPLAY_BOUND, DISPLAY_CHAR_BOUND);
     recvFile = std::make_unique<RecvFileWriter>();
 
     ui->comPortComboBox->addItems(portList);
@@ -95,7 +95,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new MainWindow
     connect(&autoSendTimer, &QTimer::timeout, this, &MainWindow::autoSendTick);
     connectOnlineServices();
     displayFlushTimer.setSingleShot(true);
-    connect(&displayFlushTimer, &QTimer::timeout, this, &MainWindow::flushPendingFrames);
+    connect(&displayFlushTimer, &QTimer::timeout, this, [this] { showPendingFrames(DISPLAY_SLICE_MS); });
     fileFlushTimer.setSingleShot(true);
     connect(&fileFlushTimer, &QTimer::timeout, this, [this] { recvFile->flush(); });
 

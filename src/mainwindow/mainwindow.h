@@ -78,8 +78,12 @@ public:
 
     /** Frames the receive area keeps, and the number a rebuild shows. */
     static constexpr int DISPLAY_BOUND = 5000;
+    /** Characters the receive area keeps beyond the newest frame (about 4 MB of text). */
+    static constexpr int DISPLAY_CHAR_BOUND = 2'000'000;
     /** Frames arriving faster than this are shown together. */
     static constexpr int DISPLAY_PERIOD_MS = 33;
+    /** Longest stretch the window spends showing frames before it serves other events. */
+    static constexpr int DISPLAY_SLICE_MS = 8;
 
 signals:
     void spStart(QString comPort = QString(), QString baudrate = QString(),
@@ -159,9 +163,11 @@ private:
         qint64 sequence = -1; // position in the frame cache; -1 for an uncached (empty) frame
         QString timeStamp;
         QByteArray data;      // only for uncached frames
+        int chars = 0;        // about how many characters it adds to the receive area
     };
     void writeFrameToFile(bool received, const QString &timeStamp, const QByteArray &data);
     void renderPending(const PendingFrame &frame);
+    void showPendingFrames(int sliceMs);
     void scheduleDisplayFlush();
     void countersChanged();
     void redisplayAll();
@@ -197,6 +203,7 @@ private:
     std::unique_ptr<RecvView> recvView;
     std::unique_ptr<RecvFileWriter> recvFile;
     std::deque<PendingFrame> pendingFrames;
+    qint64 pendingChars = 0;
     bool pendingOverflowed = false;
     bool countersDirty = false;
     QTimer displayFlushTimer;

@@ -59,9 +59,14 @@ void MainWindow::showFrame(bool received, const QString &timeStamp, const QByteA
     } else {
         frame.kind = PendingFrame::Continuation;
     }
+    frame.chars = 20 + (received && recvHex ? 3 : 1) * data.size();
     pendingFrames.push_back(frame);
+    pendingChars += frame.chars;
     // Frames beyond what the area keeps would be cut again at once: drop them before showing.
-    if (int(pendingFrames.size()) > recvView->maxFrames()) {
+    while (pendingFrames.size() > 1
+           && (int(pendingFrames.size()) > recvView->maxFrames()
+               || pendingChars > recvView->maxChars())) {
+        pendingChars -= pendingFrames.front().chars;
         pendingFrames.pop_front();
         pendingOverflowed = true;
     }
@@ -85,6 +90,11 @@ void MainWindow::scheduleDisplayFlush()
 
 void MainWindow::flushPendingFrames()
 {
+    showPendingFrames(-1);
+}
+
+void MainWindow::showPendingFrames(int sliceMs)
+{
     displayFlushTimer.stop();
     lastDisplayFlush.start();
     if (recvFile->hasPending())
@@ -93,11 +103,18 @@ void MainWindow::flushPendingFrames()
         if (pendingOverflowed)
             recvView->clear();
         pendingOverflowed = false;
+        QElapsedTimer slice;
+        slice.start();
         recvView->beginBatch();
-        for (const PendingFrame &frame : pendingFrames)
-            renderPending(frame);
+        while (!pendingFrames.empty() && (sliceMs < 0 || slice.elapsed() < sliceMs)) {
+            renderPending(pendingFrames.front());
+            pendingChars -= pendingFrames.front().chars;
+            pendingFrames.pop_front();
+        }
         recvView->endBatch();
-        pendingFrames.clear();
+        // A flood is shown in slices, so the window keeps answering between them.
+        if (!pendingFrames.empty())
+            displayFlushTimer.start(0);
     }
     if (countersDirty) {
         ui->recvCount->setText(QString::number(recvTotal));
@@ -152,6 +169,7 @@ void MainWindow::writeFrameToFile(bool received, const QString &timeStamp, const
 void MainWindow::redisplayAll()
 {
     pendingFrames.clear();
+    pendingChars = 0;
     pendingOverflowed = false;
     recvView->clear();
     if (recvAreaDisplayFrame.isEmpty())
@@ -160,9 +178,16 @@ void MainWindow::redisplayAll()
     if (recvAreaDisplayFrame.size() > DISPLAY_BOUND)
         recvAreaDisplayFrame.keepNewest(DISPLAY_BOUND);
 
+    // Frames the area could not keep are not rendered only to be cut again.
+    int first = recvAreaDisplayFrame.size() - 1;
+    for (qint64 chars = 0; first > 0; --first) {
+        chars += 20 + qint64(recvAreaDisplayFrame.dataSizeAt(first)) * (recvHex ? 3 : 1);
+        if (chars > recvView->maxChars())
+            break;
+    }
     recvView->beginBatch();
     bool previousKeptWasSent = true;
-    for (int i = 0; i < recvAreaDisplayFrame.size(); ++i) {
+    for (int i = first; i < recvAreaDisplayFrame.size(); ++i) {
         const bool received = recvAreaDisplayFrame.isReceived(i);
         const QByteArray data = recvAreaDisplayFrame.dataAt(i);
         const bool asHex = received && recvHex;
@@ -231,6 +256,7 @@ void MainWindow::on_recvFilterLineEdit_returnPressed()
 void MainWindow::on_recvClearBtn_clicked()
 {
     pendingFrames.clear();
+    pendingChars = 0;
     pendingOverflowed = false;
     recvAreaDisplayFrame.clear();
     recvView->clear();

@@ -6,8 +6,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-RecvView::RecvView(QPlainTextEdit *edit, int maxFrames)
-    : edit(edit), limit(maxFrames), cursor(edit->document())
+RecvView::RecvView(QPlainTextEdit *edit, int maxFrames, int maxChars)
+    : edit(edit), frameLimit(maxFrames), charLimit(maxChars), cursor(edit->document())
 {
     // Undo history would keep every received byte ever shown; without it the document also
     // reclaims the space of text cut from the top.
@@ -22,7 +22,7 @@ void RecvView::beginBatch()
 void RecvView::appendParagraph(const QString &mark, const QColor &markColor,
                                const QString &content)
 {
-    cursor.movePosition(QTextCursor::End);
+    moveToEnd();
     const int start = cursor.position();
     const bool separator = !edit->document()->isEmpty();
     if (separator)
@@ -36,7 +36,7 @@ void RecvView::appendParagraph(const QString &mark, const QColor &markColor,
 
 void RecvView::appendPlain(const QString &text)
 {
-    cursor.movePosition(QTextCursor::End);
+    moveToEnd();
     const int start = cursor.position();
     bool separator = false;
     if (cursor.block().length() > PARAGRAPH_LIMIT) {
@@ -47,14 +47,22 @@ void RecvView::appendPlain(const QString &text)
     recordFrame(start, separator);
 }
 
+void RecvView::moveToEnd()
+{
+    // Not movePosition(End): that lays out the whole last paragraph to find its visual end.
+    cursor.setPosition(edit->document()->characterCount() - 1);
+}
+
 void RecvView::recordFrame(int startPosition, bool leadingSeparator)
 {
-    spans.push_back({cursor.position() - startPosition, leadingSeparator});
+    const int chars = cursor.position() - startPosition;
+    spans.push_back({chars, leadingSeparator});
+    spanChars += chars;
 }
 
 void RecvView::endBatch()
 {
-    if (int(spans.size()) > limit)
+    if (int(spans.size()) > frameLimit || spanChars > charLimit)
         trimOldest();
     cursor.endEditBlock();
     QScrollBar *bar = edit->verticalScrollBar();
@@ -64,14 +72,16 @@ void RecvView::endBatch()
 void RecvView::trimOldest()
 {
     int chars = 0;
-    while (int(spans.size()) > limit) {
+    while (spans.size() > 1 && (int(spans.size()) > frameLimit || spanChars > charLimit)) {
         chars += spans.front().chars;
+        spanChars -= spans.front().chars;
         spans.pop_front();
     }
     // The next frame's paragraph break would leave an empty first line: it goes too.
     if (!spans.empty() && spans.front().leadingSeparator) {
         chars += 1;
         spans.front().chars -= 1;
+        spanChars -= 1;
         spans.front().leadingSeparator = false;
     }
     cursor.setPosition(0);
@@ -82,5 +92,6 @@ void RecvView::trimOldest()
 void RecvView::clear()
 {
     spans.clear();
+    spanChars = 0;
     edit->clear();
 }

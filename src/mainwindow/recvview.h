@@ -14,28 +14,31 @@ class QPlainTextEdit;
  * character formats rather than through markup, and every append between beginBatch() and
  * endBatch() is one edit, so a batch costs one layout pass and one scroll.
  *
- * The area holds at most maxFrames frames: older ones are cut from the top. A paragraph that
- * grows past PARAGRAPH_LIMIT characters is continued in a new one, because appending to a
- * paragraph lays the whole paragraph out again. GUI thread.
+ * The area holds at most maxFrames frames and, beyond the newest frame, at most maxChars
+ * characters: older frames are cut from the top, so memory and the cost of each edit stay the
+ * same however long a capture runs. A paragraph that grows past PARAGRAPH_LIMIT characters is
+ * continued in a new one, because appending to a paragraph lays the whole paragraph out again.
+ * GUI thread.
  */
 class RecvView
 {
 public:
     static constexpr int PARAGRAPH_LIMIT = 8192;
 
-    explicit RecvView(QPlainTextEdit *edit, int maxFrames = 5000);
+    RecvView(QPlainTextEdit *edit, int maxFrames, int maxChars);
 
     void beginBatch();
     /** A new paragraph: a coloured mark, then the content in the normal colour. */
     void appendParagraph(const QString &mark, const QColor &markColor, const QString &content);
     /** Text that continues the last paragraph; line breaks in it start new paragraphs. */
     void appendPlain(const QString &text);
-    /** Cuts the oldest frames beyond the bound and scrolls to the end. */
+    /** Cuts the oldest frames beyond the bounds and scrolls to the end. */
     void endBatch();
 
     void clear();
     int frameCount() const { return int(spans.size()); }
-    int maxFrames() const { return limit; }
+    int maxFrames() const { return frameLimit; }
+    int maxChars() const { return charLimit; }
 
 private:
     struct Span
@@ -43,12 +46,15 @@ private:
         int chars;             // characters the frame added, its leading separator included
         bool leadingSeparator; // the frame began by starting a new paragraph
     };
+    void moveToEnd();
     void recordFrame(int startPosition, bool leadingSeparator);
     void trimOldest();
 
     QPlainTextEdit *edit;
-    int limit;
+    int frameLimit;
+    int charLimit;
     std::deque<Span> spans;
+    qint64 spanChars = 0;
     QTextCursor cursor;
     QTextCharFormat plainFormat;
 };

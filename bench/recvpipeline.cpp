@@ -1,0 +1,214 @@
+// Receive pipeline benchmark: the real main window (offscreen) with a pseudo-terminal device.
+//
+//   bench_recvpipeline [MiB=256] [--hex] [--continuous] [--tiny N]
+//
+// Streams MiB of text lines ("t=000123 v=4.56\r\n") from a child process through the pty into
+// the real worker and window, and prints the CPU cost per MiB and the RSS at the first and the
+// last MiB, and the worst lateness of a 10 ms timer on the GUI thread (how long the window
+// stalls). Then hands N one-byte frames straight to handleNewRecvFrame (default 10 million) and
+// prints the RSS. Debug output is silenced: it is a log, not part of the work measured.
+
+#include "app/globals.h"
+#include "app/myserialportinfo.h"
+#include "common/ptypair.h"
+#include "config/myconfigure.h"
+#include "mainwindow/mainwindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
+           + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double rssMiB()
+{
+    FILE *f = std::fopen("/proc/self/statm", "r");
+    long pages = 0, resident = 0;
+    if (f) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The device: writes `mib` MiB of text lines as fast as the line takes them, from its own
+// process so that its work does not count as ours.
+pid_t startDevice(int masterFd, int mib)
+{
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    QByteArray block;
+    for (int n = 0; block.size() < 1024 * 1024; ++n)
+        block += QByteArray("t=") + QByteArray::number(n % 1000000).rightJustified(6, '0')
+                 + " v=4.56\r\n";
+    block.truncate(1024 * 1024);
+    for (int i = 0; i < mib; ++i) {
+        qint64 done = 0;
+        while (done < block.size()) {
+            const ssize_t w = ::write(masterFd, block.constData() + done, size_t(block.size() - done));
+            if (w > 0)
+                done += w;
+            else if (errno != EINTR && errno != EAGAIN)
+                _exit(1);
+        }
+    }
+    _exit(0);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int mib = 256;
+    long tinyFrames = 10'000'000;
+    bool hex = false, continuous = false;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == "--hex")
+            hex = true;
+        else if (args[i] == "--continuous")
+            continuous = true;
+        else if (args[i] == "--tiny" && i + 1 < args.size())
+            tinyFrames = args[++i].toLong();
+        else
+            mib = args[i].toInt();
+    }
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &msg) {
+        if (type != QtDebugMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(msg));
+    });
+
+    PtyPair pty;
+    QTemporaryDir dir;
+    const QString port = pty.slavePath();
+    MySerialPortInfo portInfo([port] { return QList<PortEntry>{{port, "bench"}}; });
+    MyConfigure config(dir.filePath("duru.cfg"));
+    globalPortInfo = &portInfo;
+    globalConfigure = &config;
+
+    const double rssStart = rssMiB();
+    {
+        MainWindow window;
+        globalMainWindow = &window;
+        window.show();
+        if (hex)
+            window.findChild<QCheckBox *>("recvHexCheckBox")->click();
+        if (continuous)
+            window.findChild<QCheckBox *>("autoSplitterFrameCheckBox")->click();
+        window.findChild<QPushButton *>("openCloseComBtn")->click();
+        QElapsedTimer waitOpen;
+        waitOpen.start();
+        while (!window.portOpen && waitOpen.elapsed() < 5000)
+            app.processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (!window.portOpen) {
+            std::fprintf(stderr, "could not open %s\n", qPrintable(port));
+            return 1;
+        }
+
+        // GUI responsiveness: how late a 10 ms timer fires.
+        QElapsedTimer tick;
+        qint64 worstLate = 0;
+        QTimer probe;
+        probe.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            if (tick.isValid()) {
+                worstLate = qMax(worstLate, tick.elapsed() - 10);
+                if (qEnvironmentVariableIsSet("BENCH_STALLS") && tick.elapsed() > 40)
+                    std::fprintf(stderr, "stall %lld ms\n", tick.elapsed() - 10);
+            }
+            tick.restart();
+        });
+        probe.start(10);
+
+        QLabel *recvCount = window.findChild<QLabel *>("recvCount");
+        const qint64 total = qint64(mib) * 1024 * 1024;
+        QVector<double> cpuAt(mib + 1), wallAt(mib + 1), rssAt(mib + 1);
+        QElapsedTimer wall;
+        wall.start();
+        cpuAt[0] = cpuSeconds();
+        rssAt[0] = rssMiB();
+        const pid_t device = startDevice(pty.masterFd(), mib);
+        int reached = 0;
+        while (reached < mib) {
+            app.processEvents(QEventLoop::WaitForMoreEvents, 50);
+            const qint64 got = recvCount->text().toLongLong();
+            while (reached < mib && got >= qint64(reached + 1) * 1024 * 1024) {
+                ++reached;
+                cpuAt[reached] = cpuSeconds();
+                wallAt[reached] = wall.elapsed() / 1000.0;
+                rssAt[reached] = rssMiB();
+            }
+            if (wall.elapsed() > 600000)
+                break;
+        }
+        int status = 0;
+        waitpid(device, &status, 0);
+        probe.stop();
+        const qint64 got = recvCount->text().toLongLong();
+        auto costMs = [&](int from, int to) { // average CPU ms per MiB over MiB from+1..to
+            return (cpuAt[to] - cpuAt[from]) * 1000.0 / (to - from);
+        };
+        const int window8 = qMin(8, (mib - 1) / 2);
+        std::printf("stream: %d MiB of text lines, %s, %s view\n", mib,
+                    continuous ? "continuous" : "frame lines", hex ? "hex" : "text");
+        std::printf("  received %lld of %lld bytes in %.2f s wall, %.2f CPU s (%.1f MiB/s)\n",
+                    got, total, wallAt[reached], cpuAt[reached] - cpuAt[0],
+                    reached / qMax(0.001, wallAt[reached]));
+        // The 1st MiB also pays for starting up (fonts, first paint); the steady cost is the
+        // average of the next ones, compared with the average of the last ones.
+        std::printf("  CPU per MiB: 1st %.1f ms; 2nd to %dth avg %.1f ms; last %d avg %.1f ms; %dth %.1f ms\n",
+                    costMs(0, 1), window8 + 1, costMs(1, window8 + 1), window8,
+                    costMs(reached - window8, reached), reached, costMs(reached - 1, reached));
+        std::printf("  RSS: start %.0f MiB, at 1st MiB %.0f MiB, at last MiB %.0f MiB (cache holds %.0f MiB)\n",
+                    rssStart, rssAt[1], rssAt[reached],
+                    window.frameCache().byteCount() / (1024.0 * 1024.0));
+        std::printf("  GUI thread worst stall (10 ms timer lateness): %lld ms\n", worstLate);
+        window.findChild<QPushButton *>("openCloseComBtn")->click();
+        globalMainWindow = nullptr;
+    }
+
+    if (tinyFrames > 0) {
+        MainWindow window;
+        globalMainWindow = &window;
+        window.show();
+        const double before = rssMiB();
+        QElapsedTimer wall;
+        wall.start();
+        const double cpu0 = cpuSeconds();
+        for (long i = 0; i < tinyFrames; ++i) {
+            window.handleNewRecvFrame(QStringLiteral("12:00:00.000"), QByteArray(1, char(i)));
+            if (i % 20000 == 0)
+                app.processEvents();
+        }
+        app.processEvents();
+        window.flushPendingFrames();
+        std::printf("tiny frames: %ld one-byte frames in %.1f s (%.1f CPU s): RSS %.0f MiB -> %.0f MiB, "
+                    "cache %d frames, %.0f MiB counted\n",
+                    tinyFrames, wall.elapsed() / 1000.0, cpuSeconds() - cpu0, before, rssMiB(),
+                    window.frameCache().size(), window.frameCache().byteCount() / (1024.0 * 1024.0));
+        globalMainWindow = nullptr;
+    }
+    return 0;
+}

@@ -1,0 +1,372 @@
+#include "common/ptypair.h"
+#include "mainwindow/mainwindowfixture.h"
+#include "mainwindow/recvview.h"
+#include "sending/hexconvert.h"
+#include "ui/dialogseam.h"
+
+#include <QtTest>
+#include <QCheckBox>
+#include <QCryptographicHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTextBlock>
+
+#include <thread>
+
+using Frame = QPair<bool, QByteArray>; // received?, bytes
+using FrameList = QList<Frame>;
+Q_DECLARE_METATYPE(FrameList)
+
+namespace {
+void quiet(QtMsgType type, const QMessageLogContext &, const QString &msg)
+{
+    if (type != QtDebugMsg)
+        fprintf(stderr, "%s\n", qPrintable(msg));
+}
+} // namespace
+
+class TestRecvDisplay : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { previousHandler = qInstallMessageHandler(quiet); }
+    void cleanup() { qInstallMessageHandler(previousHandler); }
+    void rendering_data();
+    void rendering();
+    void marksAreColoured();
+    void liveViewKeepsTheNewestFrames();
+    void continuousParagraphsStayShort();
+    void rebuildShowsTheNewest5000Only();
+    void countersAndClear();
+    void receiveFileLines_data();
+    void receiveFileLines();
+    void receiveFileRefusals();
+    void binaryCaptureDecodesToTheSentBytes();
+
+private:
+    static QString viewText(const MainWindowFixture &f)
+    {
+        return f.widget<QPlainTextEdit>("recvPlainTextEdit")->toPlainText();
+    }
+    static void feed(MainWindow *w, const FrameList &frames)
+    {
+        int n = 0;
+        for (const Frame &frame : frames) {
+            const QString stamp = QStringLiteral("10:00:00.%1").arg(++n, 3, 10, QLatin1Char('0'));
+            if (frame.first)
+                w->handleNewRecvFrame(stamp, frame.second);
+            else
+                w->showFrame(false, stamp, frame.second);
+        }
+        w->flushPendingFrames();
+    }
+    static void setFilter(const MainWindowFixture &f, const QString &text)
+    {
+        auto *edit = f.widget<QLineEdit>("recvFilterLineEdit");
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    QtMessageHandler previousHandler = nullptr;
+};
+
+void TestRecvDisplay::rendering_data()
+{
+    QTest::addColumn<bool>("hex");
+    QTest::addColumn<bool>("frameLines");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<FrameList>("frames");
+    QTest::addColumn<QString>("toggleAfter");
+    QTest::addColumn<QString>("shown");
+
+    const QByteArray zero("AB\0CD", 5);
+    QTest::newRow("text lines stop at a zero byte")
+        << false << true << "" << FrameList{{true, zero}} << "" << "10:00:00.001 收: AB";
+    QTest::newRow("hex lines show every byte")
+        << true << true << "" << FrameList{{true, zero}} << "" << "10:00:00.001 收: 41 42 00 43 44 ";
+    QTest::newRow("markup is shown as sent")
+        << false << true << "" << FrameList{{true, "a<b>&c</b>"}} << "" << "10:00:00.001 收: a<b>&c</b>";
+    QTest::newRow("CR LF breaks the line, blanks kept")
+        << false << true << "" << FrameList{{true, "a  b\r\nc"}} << "" << "10:00:00.001 收: a  b\nc";
+    QTest::newRow("sent frames are text in hex mode")
+        << true << true << "" << FrameList{{true, "\x01"}, {false, "AT"}} << ""
+        << "10:00:00.001 收: 01 \n10:00:00.002 发: AT";
+    QTest::newRow("continuous around a sent frame")
+        << false << false << "" << FrameList{{true, "ab"}, {true, "cd"}, {false, "go"}, {true, "ef"}}
+        << "" << "收: abcd\n发: go\n收: ef";
+    QTest::newRow("continuous hex")
+        << true << false << "" << FrameList{{true, "\x01\x02"}, {true, "\x03"}} << ""
+        << "收: 01 02 03 ";
+    QTest::newRow("filter on text")
+        << false << true << "cd" << FrameList{{true, "abc"}, {true, "xcdx"}, {false, "cd"}} << ""
+        << "10:00:00.002 收: xcdx\n10:00:00.003 发: cd";
+    QTest::newRow("filter on hex pairs")
+        << true << true << "1f 0a" << FrameList{{true, "\x1f\x0a"}, {true, "\x1f\x0b"}} << ""
+        << "10:00:00.001 收: 1f 0a ";
+    QTest::newRow("rebuild to hex")
+        << false << true << "" << FrameList{{true, "A"}, {false, "B"}} << "recvHexCheckBox"
+        << "10:00:00.001 收: 41 \n10:00:00.002 发: B";
+    QTest::newRow("rebuild to continuous")
+        << false << true << "" << FrameList{{true, "ab"}, {true, "cd"}, {false, "go"}, {true, "ef"}}
+        << "autoSplitterFrameCheckBox" << "收: abcd\n发: go\n收: ef";
+    QTest::newRow("rebuild to frame lines")
+        << false << false << "" << FrameList{{true, "ab"}, {false, "go"}}
+        << "autoSplitterFrameCheckBox" << "10:00:00.001 收: ab\n10:00:00.002 发: go";
+}
+
+void TestRecvDisplay::rendering()
+{
+    QFETCH(bool, hex);
+    QFETCH(bool, frameLines);
+    QFETCH(QString, filter);
+    QFETCH(FrameList, frames);
+    QFETCH(QString, toggleAfter);
+    QFETCH(QString, shown);
+
+    MainWindowFixture f;
+    MainWindow *w = f.createWindow();
+    if (f.widget<QCheckBox>("recvHexCheckBox")->isChecked() != hex)
+        f.widget<QCheckBox>("recvHexCheckBox")->click();
+    if (f.widget<QCheckBox>("autoSplitterFrameCheckBox")->isChecked() != frameLines)
+        f.widget<QCheckBox>("autoSplitterFrameCheckBox")->click();
+    if (!filter.isEmpty()) {
+        setFilter(f, filter);
+        f.widget<QCheckBox>("recvFilterCheckBox")->click();
+    }
+    feed(w, frames);
+    if (!toggleAfter.isEmpty())
+        f.widget<QCheckBox>(qPrintable(toggleAfter))->click();
+    QCOMPARE(viewText(f), shown);
+}
+
+void TestRecvDisplay::marksAreColoured()
+{
+    MainWindowFixture f;
+    MainWindow *w = f.createWindow();
+    feed(w, {{true, "in"}, {false, "out"}});
+    QTextDocument *doc = f.widget<QPlainTextEdit>("recvPlainTextEdit")->document();
+    auto colourAt = [doc](int blockNumber, int offset) {
+        QTextCursor c(doc->findBlockByNumber(blockNumber));
+        c.setPosition(c.position() + offset + 1);
+        return c.charFormat().foreground().color();
+    };
+    QCOMPARE(colourAt(0, 0), QColor("green"));
+    QCOMPARE(colourAt(1, 0), QColor("red"));
+    // The data itself is in the normal colour.
+    QCOMPARE(colourAt(0, int(QStringLiteral("10:00:00.001 收: ").size())), QColor(Qt::black));
+}
+
+void TestRecvDisplay::liveViewKeepsTheNewestFrames()
+{
+    MainWindowFixture f;
+    MainWindow *w = f.createWindow();
+    for (int i = 0; i < 6000; ++i)
+        w->handleNewRecvFrame("10:00:00.000", QByteArray::number(i));
+    w->flushPendingFrames();
+    QTextDocument *doc = f.widget<QPlainTextEdit>("recvPlainTextEdit")->document();
+    QCOMPARE(doc->blockCount(), MainWindow::DISPLAY_BOUND);
+    QCOMPARE(doc->firstBlock().text(), QStringLiteral("10:00:00.000 收: 1000"));
+    QCOMPARE(doc->lastBlock().text(), QStringLiteral("10:00:00.000 收: 5999"));
+    // The cache still holds everything.
+    QCOMPARE(w->frameCache().size(), 6000);
+
+    // Appended in several passes, the bound holds too.
+    for (int i = 6000; i < 9000; ++i) {
+        w->handleNewRecvFrame("10:00:00.000", QByteArray::number(i));
+        if (i % 700 == 0)
+            w->flushPendingFrames();
+    }
+    w->flushPendingFrames();
+    QCOMPARE(doc->blockCount(), MainWindow::DISPLAY_BOUND);
+    QCOMPARE(doc->firstBlock().text(), QStringLiteral("10:00:00.000 收: 4000"));
+}
+
+void TestRecvDisplay::continuousParagraphsStayShort()
+{
+    MainWindowFixture f;
+    MainWindow *w = f.createWindow();
+    f.widget<QCheckBox>("autoSplitterFrameCheckBox")->click();
+    f.widget<QCheckBox>("recvHexCheckBox")->click();
+    const QByteArray frame(100, '\x5a');
+    for (int round = 0; round < 20; ++round) {
+        for (int i = 0; i < 100; ++i)
+            w->handleNewRecvFrame("10:00:00.000", frame);
+        w->flushPendingFrames();
+    }
+    QTextDocument *doc = f.widget<QPlainTextEdit>("recvPlainTextEdit")->document();
+    QVERIFY(doc->blockCount() > 1);
+    for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next())
+        QVERIFY2(b.length() <= RecvView::PARAGRAPH_LIMIT + 300, qPrintable(QString::number(b.length())));
+    // Nothing is lost by continuing in new paragraphs: every byte is still shown.
+    QCOMPARE(viewText(f).count(QStringLiteral("5a ")), 2000 * 100);
+}
+
+void TestRecvDisplay::rebuildShowsTheNewest5000Only()
+{
+    MainWindowFixture f;
+    MainWindow *w = f.createWindow();
+    for (int i = 0; i < 6000; ++i)
+        w->handleNewRecvFrame("10:00:00.000", QByteArray::number(i));
+    w->flushPendingFrames();
+    f.widget<QCheckBox>("recvHexCheckBox")->click();
+    QCOMPARE(w->frameCache().size(), 5000);
+    QTextDocument *doc = f.widget<QPlainTextEdit>("recvPlainTextEdit")->document();
+    QCOMPARE(doc->blockCount(), 5000);
+    QCOMPARE(doc->firstBlock().text(), "10:00:00.000 收: " + bytesToHex("1000"));
+    // Later rebuilds never bring the older frames back.
+    f.widget<QCheckBox>("recvHexCheckBox")->click();
+    QCOMPARE(doc->blockCount(), 5000);
+    QCOMPARE(doc->firstBlock().text(), QStringLiteral("10:00:00.000 收: 1000"));
+}
+
+void TestRecvDisplay::countersAndClear()
+{
+    MainWindowFixture f;
+    MainWindow *w = f.createWindow();
+    f.widget<QCheckBox>("autoSplitterFrameCheckBox")->click(); // continuous
+    feed(w, {{true, "abc"}, {true, "de"}});
+    QCOMPARE(f.widget<QLabel>("recvCount")->text(), QStringLiteral("5"));
+    f.widget<QPushButton>("recvClearBtn")->click();
+    QCOMPARE(f.widget<QLabel>("recvCount")->text(), QStringLiteral("0"));
+    QCOMPARE(f.widget<QLabel>("sendCount")->text(), QStringLiteral("0"));
+    QCOMPARE(viewText(f), QString());
+    QVERIFY(w->frameCache().isEmpty());
+    feed(w, {{true, "x"}});
+    QCOMPARE(viewText(f), QStringLiteral("收: x"));
+}
+
+void TestRecvDisplay::receiveFileLines_data()
+{
+    QTest::addColumn<bool>("hex");
+    QTest::addColumn<bool>("frameLines");
+    QTest::addColumn<bool>("filterAll");
+    QTest::addColumn<FrameList>("frames");
+    QTest::addColumn<QByteArray>("file");
+    const FrameList frames{{true, "ab\r\n"}, {true, QByteArray("c\0d", 3)}, {false, "AT\r\n"}, {true, "\x01"}};
+    const QByteArray textLines("10:00:00.001 收: ab\n10:00:00.002 收: c\n10:00:00.003 发: AT\n"
+                               "10:00:00.004 收: \x01\n");
+    QTest::newRow("text lines") << false << true << false << frames << textLines;
+    QTest::newRow("hex lines")
+        << true << true << false << frames
+        << QByteArray("10:00:00.001 收: 61 62 0d 0a \n10:00:00.002 收: 63 00 64 \n"
+                      "10:00:00.003 发: AT\n10:00:00.004 收: 01 \n");
+    QTest::newRow("continuous text")
+        << false << false << false << frames << QByteArray("收: abc\n发: AT收: \x01");
+    QTest::newRow("continuous hex")
+        << true << false << false << frames << QByteArray("收: 61 62 0d 0a 63 00 64 \n发: AT收: 01 ");
+    QTest::newRow("the filter does not apply to the file")
+        << false << true << true << frames << textLines;
+}
+
+void TestRecvDisplay::receiveFileLines()
+{
+    QFETCH(bool, hex);
+    QFETCH(bool, frameLines);
+    QFETCH(bool, filterAll);
+    QFETCH(FrameList, frames);
+    QFETCH(QByteArray, file);
+
+    MainWindowFixture f;
+    MainWindow *w = f.createWindow();
+    if (hex)
+        f.widget<QCheckBox>("recvHexCheckBox")->click();
+    if (!frameLines)
+        f.widget<QCheckBox>("autoSplitterFrameCheckBox")->click();
+    if (filterAll) {
+        setFilter(f, QStringLiteral("nothing matches this"));
+        f.widget<QCheckBox>("recvFilterCheckBox")->click();
+    }
+
+    const QString path = f.dir.filePath("capture.txt");
+    DialogSeam::answerNextSaveFileName(path);
+    auto *box = f.widget<QCheckBox>("recvToFileCheckBox");
+    box->click();
+    QVERIFY(box->isChecked());
+    int n = 0;
+    for (const Frame &frame : frames) {
+        const QString stamp = QStringLiteral("10:00:00.%1").arg(++n, 3, 10, QLatin1Char('0'));
+        if (frame.first)
+            w->handleNewRecvFrame(stamp, frame.second);
+        else
+            w->showFrame(false, stamp, frame.second);
+    }
+    // Every line reaches the file within the pass of the event loop that handled its frame.
+    QCoreApplication::processEvents();
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), file);
+    if (filterAll)
+        QCOMPARE(viewText(f), QString());
+    box->click();
+    QVERIFY(!box->isChecked());
+}
+
+void TestRecvDisplay::receiveFileRefusals()
+{
+    MainWindowFixture f;
+    MainWindow *w = f.createWindow();
+    auto *box = f.widget<QCheckBox>("recvToFileCheckBox");
+    auto *toast = f.widget<QLabel>("toastLabel");
+    DialogSeam::answerNextSaveFileName(QString());
+    box->click();
+    QVERIFY(!box->isChecked());
+    QCOMPARE(toast->text(), QStringLiteral("没有选择保存文件"));
+    QCOMPARE(toast->pos(), QPoint(box->x() - w->scaled(30), box->y() - box->height() - w->scaled(30)));
+
+    DialogSeam::answerNextSaveFileName(f.dir.path()); // a directory cannot be opened as a file
+    box->click();
+    QVERIFY(!box->isChecked());
+    QCOMPARE(toast->text(), QStringLiteral("打开文件失败"));
+    // Nothing is written while the option is off.
+    w->handleNewRecvFrame("10:00:00.000", "abc");
+    QCoreApplication::processEvents();
+}
+
+void TestRecvDisplay::binaryCaptureDecodesToTheSentBytes()
+{
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    MainWindowFixture f({{pty.slavePath(), QStringLiteral("x")}});
+    MainWindow *w = f.createWindow();
+    f.widget<QCheckBox>("recvHexCheckBox")->click();
+    const QString path = f.dir.filePath("capture.txt");
+    DialogSeam::answerNextSaveFileName(path);
+    f.widget<QCheckBox>("recvToFileCheckBox")->click();
+    QTest::mouseClick(f.widget<QPushButton>("openCloseComBtn"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(w->portOpen, 5000);
+
+    QByteArray sent(16 * 1024 * 1024, Qt::Uninitialized);
+    QRandomGenerator rng(20261215);
+    rng.fillRange(reinterpret_cast<quint32 *>(sent.data()), sent.size() / 4);
+    // The device writes from its own thread while the window keeps handling frames.
+    std::thread device([&pty, &sent] { pty.write(sent); });
+    const quint64 expected = quint64(sent.size());
+    QTRY_COMPARE_WITH_TIMEOUT(f.widget<QLabel>("recvCount")->text(), QString::number(expected), 120000);
+    device.join();
+    f.widget<QCheckBox>("recvToFileCheckBox")->click(); // closes the file
+
+    QFile capture(path);
+    QVERIFY(capture.open(QIODevice::ReadOnly | QIODevice::Text));
+    QByteArray decoded;
+    decoded.reserve(sent.size());
+    const QByteArray mark(" 收: ");
+    int lines = 0;
+    while (!capture.atEnd()) {
+        const QByteArray line = capture.readLine();
+        const int at = line.indexOf(mark);
+        QVERIFY2(at == 12, line.left(40).constData());
+        decoded += hexToBytes(QString::fromLatin1(line.mid(at + mark.size())));
+        ++lines;
+    }
+    QVERIFY(lines > 1);
+    QCOMPARE(decoded.size(), sent.size());
+    QCOMPARE(QCryptographicHash::hash(decoded, QCryptographicHash::Sha256),
+             QCryptographicHash::hash(sent, QCryptographicHash::Sha256));
+}
+
+QTEST_MAIN(TestRecvDisplay)
+#include "testrecvdisplay.moc"

@@ -2,8 +2,11 @@
 
 #include "mainwindow/mainwindow.h"
 
+#include "app/globals.h"
+#include "config/myconfigure.h"
 #include "mainwindow/mainwindowui.h"
 #include "sending/autoreplymatch.h"
+#include "sending/sendautoreplyform.h"
 
 #include <QCheckBox>
 
@@ -30,4 +33,16 @@ void MainWindow::checkAutoReply(const QByteArray &frame)
     sendAndShow(autoReplyBytes(reply), reply.sendStr);
 }
 
-void MainWindow::on_showAutoReplyDialog() {}
+void MainWindow::on_showAutoReplyDialog()
+{
+    if (!autoReplyForm) {
+        autoReplyForm = new SendAutoReplyForm(this);
+        autoReplyForm->setWindowFlag(Qt::Window);
+        // The dialog starts from the stored rules, so the rules in force must be those too.
+        if (autoReplyRules != globalConfigure->autoReply)
+            autoReplyRules = globalConfigure->autoReply;
+        connect(autoReplyForm, &SendAutoReplyForm::sendAutoReplyData, this,
+                &MainWindow::on_recvAutoReplyData);
+    }
+    autoReplyForm->show();
+}

@@ -2,4 +2,10 @@
 
 #include "mainwindow/mainwindow.h"
 
-void MainWindow::createMessagePopup() {}
+#include "ui/popupmessageboxform.h"
+
+void MainWindow::createMessagePopup()
+{
+    // Created once and kept: each answer only changes its text, colour, size and place.
+    popUpMessage = new PopUpMessageBoxForm(this, QString());
+}

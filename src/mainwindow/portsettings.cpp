@@ -2,5 +2,35 @@
 
 #include "mainwindow/mainwindow.h"
 
-void MainWindow::on_moreComSettingBtn_clicked() {}
-void MainWindow::on_settingBtnClick() {}
+#include "mainwindow/mainwindowui.h"
+#include "ui/morespsettingform.h"
+#include "ui/settingform.h"
+
+#include <QComboBox>
+#include <QDebug>
+
+void MainWindow::on_moreComSettingBtn_clicked()
+{
+    if (!moreSpSettingForm) {
+        qDebug() << "create more sp setting form";
+        moreSpSettingForm = new MoreSpSettingForm(this);
+        moreSpSettingForm->setAutoFillBackground(true);
+        moreSpSettingForm->setWindowFlags(Qt::Popup);
+        connect(moreSpSettingForm, &MoreSpSettingForm::newMoreSpSetting, this,
+                &MainWindow::onMoreSpSettingChanged);
+    }
+    // Opens over the port panel, its left edge on the port list's.
+    moreSpSettingForm->move(pos().x() + ui->comPortComboBox->x(),
+                            pos().y() + ui->comPortComboBox->y() - scaled(110));
+    moreSpSettingForm->show();
+}
+
+void MainWindow::on_settingBtnClick()
+{
+    if (!settingForm) {
+        settingForm = new SettingForm(this);
+        settingForm->setWindowTitle(QStringLiteral("设置"));
+        settingForm->setWindowFlag(Qt::Dialog, true);
+    }
+    settingForm->show();
+}

@@ -2,4 +2,14 @@
 
 #include "mainwindow/mainwindow.h"
 
-void MainWindow::on_toolBoxClick() {}
+#include "tools/toolboxform.h"
+
+void MainWindow::on_toolBoxClick()
+{
+    if (!toolBoxForm) {
+        toolBoxForm = new ToolBoxForm(this);
+        toolBoxForm->setWindowTitle(QStringLiteral("工具箱"));
+        toolBoxForm->setWindowFlag(Qt::Dialog, true);
+    }
+    toolBoxForm->show();
+}

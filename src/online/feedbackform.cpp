@@ -1,0 +1,91 @@
+#include "online/feedbackform.h"
+
+#include "app/globals.h"
+#include "mainwindow/mainwindow.h"
+#include "online/myhttphandle.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyleOption>
+
+FeedBackForm::FeedBackForm(QWidget *parent)
+    : QWidget(parent), plainTextEdit(new QPlainTextEdit(this)),
+      commitButton(new QPushButton(QStringLiteral("提交"), this)), sendResultLabel(new QLabel(this))
+{
+    setObjectName(QStringLiteral("FeedBackForm"));
+    setWindowTitle(QStringLiteral("Form"));
+    resize(374, 256);
+    plainTextEdit->setObjectName(QStringLiteral("plainTextEdit"));
+    plainTextEdit->setGeometry(0, 0, 381, 221);
+    sendResultLabel->setObjectName(QStringLiteral("sendResultLabel"));
+    sendResultLabel->setGeometry(10, 225, 81, 21);
+    commitButton->setObjectName(QStringLiteral("commitButton"));
+    commitButton->setGeometry(300, 225, 75, 28);
+    QMetaObject::connectSlotsByName(this);
+
+    resize(scaled(375), scaled(256));
+    if (globalHttpHandle)
+        connect(globalHttpHandle, &MyHttpHandle::sendPostFeedBackResult, this,
+                &FeedBackForm::onSendResult);
+}
+
+int FeedBackForm::scaled(int designValue) const
+{
+    return globalMainWindow ? globalMainWindow->scaled(designValue) : designValue;
+}
+
+void FeedBackForm::on_commitButton_clicked()
+{
+    sendResultLabel->clear();
+    const QString text = plainTextEdit->toPlainText().trimmed();
+    if (text.isEmpty()) {
+        sendResultLabel->setText(QStringLiteral("请输入有效内容"));
+        return;
+    }
+    if (!globalHttpHandle)
+        return;
+    submissionPending = true;
+    globalHttpHandle->postFeedback(text);
+}
+
+void FeedBackForm::onSendResult(bool ok)
+{
+    if (!ok || !submissionPending)
+        return;
+    submissionPending = false;
+    sendResultLabel->setText(QStringLiteral("提交成功"));
+}
+
+void FeedBackForm::on_plainTextEdit_textChanged()
+{
+    sendResultLabel->clear();
+}
+
+void FeedBackForm::on_plainTextEdit_selectionChanged() {}
+
+void FeedBackForm::on_plainTextEdit_cursorPositionChanged() {}
+
+void FeedBackForm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int w = width();
+    const int h = height();
+    plainTextEdit->setFixedSize(w - scaled(2), h - scaled(35));
+    plainTextEdit->move(1, 0);
+    commitButton->setFixedSize(scaled(75), scaled(28));
+    sendResultLabel->setFixedSize(scaled(200), scaled(28));
+    sendResultLabel->move(3, h - sendResultLabel->height() - scaled(3));
+    commitButton->move(w - commitButton->width() - scaled(3), sendResultLabel->y());
+}
+
+void FeedBackForm::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event)
+    // Without this a plain QWidget ignores the style sheet's background and border.
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}

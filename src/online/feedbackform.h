@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+/**
+ * The window in which a user writes a fault report or a suggestion and submits it to the backend
+ * through globalHttpHandle. It shows "提交成功" only when the backend accepts a submission made
+ * here.
+ */
+class FeedBackForm : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit FeedBackForm(QWidget *parent = nullptr);
+
+public slots:
+    void onSendResult(bool ok);
+
+private slots:
+    void on_commitButton_clicked();
+    void on_plainTextEdit_textChanged();
+    void on_plainTextEdit_selectionChanged();
+    void on_plainTextEdit_cursorPositionChanged();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int scaled(int designValue) const;
+
+    QPlainTextEdit *plainTextEdit;
+    QPushButton *commitButton;
+    QLabel *sendResultLabel;
+    // The client reports every accepted post, statistics posts too; only an answer awaited by a
+    // submission from this form may read as its success.
+    bool submissionPending = false;
+};

@@ -1,0 +1,74 @@
+#include "sending/multisendform.h"
+
+#include "app/globals.h"
+#include "config/myconfigure.h"
+#include "mainwindow/mainwindow.h"
+#include "sending/multisenditemform.h"
+
+#include <QCloseEvent>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+MultiSendForm::MultiSendForm(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("MultiSendForm"));
+    auto *outer = new QHBoxLayout(this);
+    outer->setObjectName(QStringLiteral("horizontalLayout"));
+    outer->setSpacing(0);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scrollArea = new QScrollArea(this);
+    scrollArea->setObjectName(QStringLiteral("multiSendScrollArea"));
+    scrollArea->setWidgetResizable(true);
+    auto *contents = new QWidget;
+    contents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
+    auto *contentsLayout = new QVBoxLayout(contents);
+    contentsLayout->setObjectName(QStringLiteral("verticalLayout"));
+    contentsLayout->setSpacing(0);
+    contentsLayout->setContentsMargins(0, 0, 0, 0);
+    auto *rowColumn = new QVBoxLayout;
+    rowColumn->setObjectName(QStringLiteral("multiSendVLayout"));
+    rowColumn->setSizeConstraint(QLayout::SetMaximumSize);
+    contentsLayout->addLayout(rowColumn);
+    scrollArea->setWidget(contents);
+    outer->addWidget(scrollArea);
+
+    resize(globalMainWindow->scaled(470), globalMainWindow->scaled(350));
+    setWindowTitle(QStringLiteral("多窗口发送"));
+
+    // The header's "Hex" stands above the rows' Hex boxes, just left of the Send buttons.
+    auto *header = new QHBoxLayout;
+    auto *hexLabel = new QLabel(QStringLiteral("Hex"), contents);
+    hexLabel->setFixedSize(globalMainWindow->scaled(25), globalMainWindow->scaled(25));
+    header->addWidget(hexLabel, 1, Qt::AlignRight);
+    header->addSpacing(globalMainWindow->scaled(90));
+    rowColumn->addLayout(header);
+
+    const QList<MultiSendCfg> stored = globalConfigure->multiSend;
+    for (int i = 0; i < ROW_COUNT; ++i) {
+        const MultiSendCfg cfg = i < stored.size() ? stored.at(i) : MultiSendCfg();
+        auto *row = new MultiSendItemForm(this, i < stored.size() ? &cfg : nullptr);
+        items.append(row);
+        row->setSeqNumber(i);
+        rowColumn->insertWidget(i + 1, row);
+        rowColumn->setAlignment(Qt::AlignTop);
+        rowColumn->setContentsMargins(0, 0, 0, 0);
+        rowColumn->setSpacing(0);
+    }
+}
+
+void MultiSendForm::closeEvent(QCloseEvent *event)
+{
+    // Stored rows carry no numbers: empty rows are left out, and the next start fills the rows
+    // from the top in this order.
+    QList<MultiSendCfg> msArray;
+    for (const MultiSendItemForm *row : qAsConst(items)) {
+        if (!row->entry().str.isEmpty())
+            msArray.append(row->entry());
+    }
+    qDebug("msArray size %d", msArray.size());
+    globalConfigure->saveMultiSendConfig(msArray);
+    event->accept();
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "sending/sendrecords.h"
+
+#include <QPointF>
+#include <QWidget>
+
+class PopUpMessageBoxForm;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+/**
+ * One multi-send row: a text, a Hex box and a Send button. Send checks the row and hands the
+ * bytes and the text as typed to the main window; refusals appear in the row's own red pop-up
+ * next to where the Send button was clicked.
+ */
+class MultiSendItemForm : public QWidget
+{
+    Q_OBJECT
+public:
+    /** Starts from a copy of cfg, or blank when cfg is null. */
+    MultiSendItemForm(QWidget *parent, const MultiSendCfg *cfg);
+
+    /** The number shown at the left of the row. */
+    void setSeqNumber(int number);
+    /** What the window stores for this row: the text as last edited, the Hex flag as last
+     *  validated. */
+    MultiSendCfg entry() const { return cfg; }
+
+signals:
+    void sendMultiData(QByteArray data, QString org);
+
+private slots:
+    void on_multiLineEdit_textEdited(QString text);
+    void on_multiLineEdit_editingFinished();
+    void on_multiHexCheckBox_clicked();
+    void on_multiSendBtn_clicked();
+
+private:
+    bool validate();
+    void showMessage(const QString &text);
+
+    QLabel *multiSeqLabel = nullptr;
+    QLineEdit *multiLineEdit = nullptr;
+    QCheckBox *multiHexCheckBox = nullptr;
+    QPushButton *multiSendBtn = nullptr;
+    PopUpMessageBoxForm *popUp = nullptr;
+    MultiSendCfg cfg;
+    QPointF clickPos;
+    bool clickRecorded = false;
+};

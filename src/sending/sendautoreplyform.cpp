@@ -1,0 +1,133 @@
+#include "sending/sendautoreplyform.h"
+
+#include "app/globals.h"
+#include "config/myconfigure.h"
+#include "mainwindow/mainwindow.h"
+#include "sending/autoreplyrules.h"
+#include "sending/sendautoreplyitemform.h"
+
+#include <QCloseEvent>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyleOption>
+#include <QVBoxLayout>
+
+SendAutoReplyForm::SendAutoReplyForm(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("SendAutoReplyForm"));
+    auto *outer = new QHBoxLayout(this);
+    outer->setObjectName(QStringLiteral("horizontalLayout"));
+    outer->setSpacing(0);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scrollArea = new QScrollArea(this);
+    scrollArea->setObjectName(QStringLiteral("sendAutoreplyScrollArea"));
+    scrollArea->setWidgetResizable(true);
+    auto *contents = new QWidget;
+    contents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
+    auto *contentsLayout = new QVBoxLayout(contents);
+    contentsLayout->setObjectName(QStringLiteral("verticalLayout"));
+    contentsLayout->setSpacing(0);
+    contentsLayout->setContentsMargins(9, 9, 9, 9);
+    sendAutoReplyVLayout = new QVBoxLayout;
+    sendAutoReplyVLayout->setObjectName(QStringLiteral("sendAutoReplyVLayout"));
+    contentsLayout->addLayout(sendAutoReplyVLayout);
+    scrollArea->setWidget(contents);
+    outer->addWidget(scrollArea);
+
+    resize(globalMainWindow->scaled(540), globalMainWindow->scaled(355));
+    setWindowTitle(QStringLiteral("自动回复"));
+
+    const QList<AutoReplyCfg> stored = globalConfigure->autoReply;
+    if (stored.isEmpty()) {
+        // Two blank rules show a first-time user what a rule looks like.
+        addNewItem(0, nullptr);
+        addNewItem(1, nullptr);
+    } else {
+        for (int i = 0; i < stored.size(); ++i) {
+            AutoReplyCfg copy = stored.at(i);
+            addNewItem(uint32_t(i), &copy);
+        }
+    }
+
+    auto *addButton = new QPushButton(QStringLiteral("增加新的单元"), contents);
+    addButton->setFixedHeight(globalMainWindow->scaled(32));
+    addButton->setFixedWidth(globalMainWindow->scaled(100));
+    sendAutoReplyVLayout->addWidget(addButton, 0, Qt::AlignHCenter);
+    connect(addButton, &QPushButton::clicked, this, &SendAutoReplyForm::onAddBtnClick);
+}
+
+void SendAutoReplyForm::addNewItem(uint32_t index, AutoReplyCfg *c)
+{
+    auto *item = new SendAutoReplyItemForm(this, index, c);
+    sendAutoReplyVLayout->insertWidget(int(index), item);
+    connect(item, &SendAutoReplyItemForm::removeItem, this, &SendAutoReplyForm::onItemRemoveClick);
+    connect(item, &SendAutoReplyItemForm::sendItemChanged, this,
+            &SendAutoReplyForm::onChildChanged);
+    sendAutoReplyVLayout->setAlignment(Qt::AlignTop);
+    sendAutoReplyVLayout->setContentsMargins(0, 0, 0, 0);
+    sendAutoReplyVLayout->setSpacing(10);
+    wgs.append(item);
+}
+
+void SendAutoReplyForm::onAddBtnClick()
+{
+    // Right after the last rule, above the add button.
+    addNewItem(uint32_t(wgs.size()), nullptr);
+}
+
+void SendAutoReplyForm::onItemRemoveClick(SendAutoReplyItemForm *p)
+{
+    sendAutoReplyVLayout->removeWidget(p);
+    wgs.removeOne(p);
+    qDebug("VLayout size %d, wgs size %d", sendAutoReplyVLayout->count(), wgs.size());
+    p->hide();
+    // The request comes from inside p's own button handler, so p must outlive this call.
+    p->deleteLater();
+}
+
+QList<AutoReplyCfg> SendAutoReplyForm::shownRules() const
+{
+    QList<AutoReplyCfg> rules;
+    for (const SendAutoReplyItemForm *item : wgs)
+        rules.append(item->rule());
+    return rules;
+}
+
+void SendAutoReplyForm::onChildChanged()
+{
+    const AutoReplyRuleProblem problem = firstRuleProblem(shownRules());
+    if (problem.kind == AutoReplyRuleProblem::EmptyCondition)
+        wgs.at(problem.index)->showEmptyConditionInfo();
+}
+
+void SendAutoReplyForm::closeEvent(QCloseEvent *event)
+{
+    autoReplyCfgs.clear();
+    qDebug("SendAutoReplyForm wgs size %d", wgs.size());
+    const QList<AutoReplyCfg> shown = shownRules();
+    const AutoReplyRuleProblem problem = firstRuleProblem(shown);
+    if (problem.kind != AutoReplyRuleProblem::None) {
+        // An invalid hex reply already shows its own text from the rule's handlers.
+        if (problem.kind == AutoReplyRuleProblem::EmptyCondition)
+            wgs.at(problem.index)->showEmptyConditionInfo();
+        event->ignore();
+        return;
+    }
+    autoReplyCfgs = enabledRules(shown);
+    emit sendAutoReplyData(autoReplyCfgs);
+    globalConfigure->saveAutoReplyConfig(autoReplyCfgs);
+    event->accept();
+}
+
+void SendAutoReplyForm::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event)
+    // A plain QWidget subclass draws no style-sheet background or border unless asked to.
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}

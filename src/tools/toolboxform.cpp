@@ -1,0 +1,141 @@
+#include "tools/toolboxform.h"
+
+#include "mainwindow/mainwindow.h"
+#include "sending/hexconvert.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QStyleOption>
+#include <QStyledItemDelegate>
+
+namespace {
+template <typename W> W *make(QWidget *parent, const char *name)
+{
+    auto *widget = new W(parent);
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+template <typename W> W *makeText(QWidget *parent, const char *name, const QString &text)
+{
+    auto *widget = make<W>(parent, name);
+    widget->setText(text);
+    return widget;
+}
+} // namespace
+
+ToolBoxForm::ToolBoxForm(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ToolBoxForm"));
+    // Both radio buttons share this window as parent, so Qt's auto-exclusive grouping pairs them.
+    sumRadioButton = makeText<QRadioButton>(this, "sumRadioButton", QStringLiteral("累加和"));
+    xorRadioButton = makeText<QRadioButton>(this, "xorRadioButton", QStringLiteral("异或(XOR)"));
+    checkBitNumLabel = makeText<QLabel>(this, "checkBitNumLabel", QStringLiteral("校验和字节数 :"));
+    checkBitNumComboBox = make<QComboBox>(this, "checkBitNumComboBox");
+    inputHintLabel =
+        makeText<QLabel>(this, "inputHintLabel", QStringLiteral("请输入要计算的数据(Hex格式) :"));
+    errorLabel = make<QLabel>(this, "errorLabel");
+    calContentPlainTextEdit = make<QPlainTextEdit>(this, "calContentPlainTextEdit");
+    resultLabel = makeText<QLabel>(this, "resultLabel", QStringLiteral("计算结果为："));
+    checkResult = make<QLabel>(this, "checkResult");
+
+    resize(scaled(380), scaled(270));
+    sumRadioButton->setChecked(true);
+    // The style sheet's drop-down item rules reach the list only through a styled delegate.
+    itemDelegate = new QStyledItemDelegate(this);
+    checkBitNumComboBox->setItemDelegate(itemDelegate);
+    fillByteCounts({"1", "2", "3", "4"});
+
+    QMetaObject::connectSlotsByName(this);
+}
+
+int ToolBoxForm::scaled(int designValue) const
+{
+    return globalMainWindow->scaled(designValue);
+}
+
+void ToolBoxForm::fillByteCounts(const QStringList &counts)
+{
+    checkBitNumComboBox->clear();
+    checkBitNumComboBox->addItems(counts);
+}
+
+void ToolBoxForm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int w = width();
+    sumRadioButton->setFixedSize(scaled(100), scaled(28));
+    xorRadioButton->setFixedSize(scaled(100), scaled(28));
+    checkBitNumLabel->setFixedSize(scaled(90), scaled(28));
+    checkBitNumComboBox->setFixedSize(scaled(80), scaled(28));
+    inputHintLabel->setFixedSize(scaled(200), scaled(28));
+    errorLabel->setFixedSize(scaled(160), scaled(28));
+    calContentPlainTextEdit->setFixedSize(w - scaled(20), scaled(110));
+    resultLabel->setFixedSize(scaled(80), scaled(28));
+    checkResult->setFixedSize(scaled(80), scaled(28));
+
+    // Each position builds on those set before it.
+    sumRadioButton->move(scaled(10), scaled(10));
+    xorRadioButton->move(sumRadioButton->x() + sumRadioButton->width() + scaled(10),
+                         sumRadioButton->y());
+    checkBitNumLabel->move(sumRadioButton->x() + scaled(3),
+                           sumRadioButton->y() + sumRadioButton->height() + scaled(5));
+    checkBitNumComboBox->move(checkBitNumLabel->x() + checkBitNumLabel->width() + scaled(5),
+                              checkBitNumLabel->y());
+    inputHintLabel->move(checkBitNumLabel->x(),
+                         checkBitNumLabel->y() + checkBitNumLabel->height() + scaled(13));
+    errorLabel->move(w - scaled(10) - errorLabel->width(), inputHintLabel->y());
+    calContentPlainTextEdit->move(scaled(10),
+                                  inputHintLabel->y() + inputHintLabel->height() + scaled(5));
+    resultLabel->move(calContentPlainTextEdit->x(),
+                      calContentPlainTextEdit->y() + calContentPlainTextEdit->height() + scaled(5));
+    checkResult->move(resultLabel->x() + resultLabel->width() + scaled(5), resultLabel->y());
+}
+
+void ToolBoxForm::paintEvent(QPaintEvent *)
+{
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}
+
+void ToolBoxForm::on_sumRadioButton_clicked()
+{
+    mode = ChecksumMode::Sum;
+    fillByteCounts({"1", "2", "3", "4"});
+    recompute();
+}
+
+void ToolBoxForm::on_xorRadioButton_clicked()
+{
+    mode = ChecksumMode::Xor;
+    fillByteCounts({"1"});
+    recompute();
+}
+
+void ToolBoxForm::on_calContentPlainTextEdit_textChanged()
+{
+    recompute();
+}
+
+void ToolBoxForm::on_checkBitNumComboBox_currentIndexChanged(int)
+{
+    recompute();
+}
+
+void ToolBoxForm::recompute()
+{
+    errorLabel->clear();
+    checkResult->clear();
+    const QString text = calContentPlainTextEdit->toPlainText();
+    if (!isHexValid(text)) {
+        errorLabel->setText(QStringLiteral("请输入正确的16进制数据"));
+        return;
+    }
+    checkResult->setText(checksumText(checksumOf(hexToBytes(text), mode), mode,
+                                      checkBitNumComboBox->currentIndex()));
+}

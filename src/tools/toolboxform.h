@@ -1,0 +1,52 @@
+#pragma once
+
+#include "tools/checksum.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QRadioButton;
+class QStyledItemDelegate;
+
+/**
+ * The checksum tool box: sum (1 to 4 bytes) or exclusive or (1 byte) of hexadecimal input,
+ * recomputed on every keystroke and every change of mode or byte count. Created once by the main
+ * window and afterwards only shown and hidden, so its input survives between showings.
+ */
+class ToolBoxForm : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ToolBoxForm(QWidget *parent = nullptr);
+
+private slots:
+    void on_calContentPlainTextEdit_textChanged();
+    void on_sumRadioButton_clicked();
+    void on_xorRadioButton_clicked();
+    void on_checkBitNumComboBox_currentIndexChanged(int index);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    // A plain QWidget subclass draws its style-sheet background only through PE_Widget.
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void fillByteCounts(const QStringList &counts);
+    void recompute();
+    int scaled(int designValue) const;
+
+    QRadioButton *sumRadioButton = nullptr;
+    QRadioButton *xorRadioButton = nullptr;
+    QLabel *checkBitNumLabel = nullptr;
+    QComboBox *checkBitNumComboBox = nullptr;
+    QLabel *inputHintLabel = nullptr;
+    QLabel *errorLabel = nullptr;
+    QPlainTextEdit *calContentPlainTextEdit = nullptr;
+    QLabel *resultLabel = nullptr;
+    QLabel *checkResult = nullptr;
+    QStyledItemDelegate *itemDelegate = nullptr;
+
+    ChecksumMode mode = ChecksumMode::Sum;
+};

@@ -1,0 +1,108 @@
+#include "ui/morespsettingform.h"
+
+#include "mainwindow/mainwindow.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyleOption>
+#include <QStyledItemDelegate>
+
+namespace {
+QLabel *makeLabel(QWidget *parent, const char *name, const QString &text)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+QComboBox *makeList(QWidget *parent, const char *name, const QStringList &entries,
+                    const QString &selected)
+{
+    auto *box = new QComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->addItems(entries);
+    // A value that is not offered leaves the first entry selected.
+    box->setCurrentIndex(qMax(0, entries.indexOf(selected)));
+    return box;
+}
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &text)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    return button;
+}
+} // namespace
+
+MoreSpSettingForm::MoreSpSettingForm(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("MoreSpSettingForm"));
+    setWindowTitle(QStringLiteral("Form"));
+
+    // The lists show what the next open will use, so the pop-up and the port never disagree.
+    const QStringList current = globalMainWindow->lineSettings();
+    bitNumLabel = makeLabel(this, "bitNumLabel", QStringLiteral("数 据 位"));
+    stopBitLabel = makeLabel(this, "stopBitLabel", QStringLiteral("停 止 位"));
+    parityLabel = makeLabel(this, "parityLabel", QStringLiteral("奇偶校验"));
+    bitNumComboBox = makeList(this, "bitNumComboBox", {"5", "6", "7", "8"}, current.value(0));
+    stopBitComboBox = makeList(this, "stopBitComboBox", {"1", "1.5", "2"}, current.value(1));
+    parityComboBox = makeList(this, "parityComboBox", {"None", "Even", "Odd", "Space", "Mark"},
+                              current.value(2));
+    // Without a styled delegate the drop-down ignores the sheet's item rules, and the current
+    // entry is drawn white on white.
+    auto *itemDelegate = new QStyledItemDelegate(this);
+    for (QComboBox *box : {bitNumComboBox, stopBitComboBox, parityComboBox})
+        box->setItemDelegate(itemDelegate);
+    cancelBtn = makeButton(this, "cancelBtn", QStringLiteral("CANCEL"));
+    okBtn = makeButton(this, "okBtn", QStringLiteral("OK"));
+
+    placeWidgets();
+    QMetaObject::connectSlotsByName(this);
+}
+
+void MoreSpSettingForm::placeWidgets()
+{
+    const MainWindow *w = globalMainWindow;
+    resize(w->scaled(181), w->scaled(165));
+    for (QLabel *label : {bitNumLabel, stopBitLabel, parityLabel})
+        label->setFixedSize(w->scaled(54), w->scaled(29));
+    for (QComboBox *box : {bitNumComboBox, stopBitComboBox, parityComboBox})
+        box->setFixedSize(w->scaled(103), w->scaled(29));
+    for (QPushButton *button : {cancelBtn, okBtn})
+        button->setFixedSize(w->scaled(78), w->scaled(28));
+
+    // Built upwards from the buttons; the side margins are 10 unscaled pixels.
+    const int buttonY = height() - cancelBtn->height() - w->scaled(10);
+    cancelBtn->move(10, buttonY);
+    okBtn->move(width() - okBtn->width() - 10, buttonY);
+    parityLabel->move(cancelBtn->x(), cancelBtn->y() - w->scaled(10) - parityLabel->height());
+    stopBitLabel->move(cancelBtn->x(), parityLabel->y() - w->scaled(6) - stopBitLabel->height());
+    bitNumLabel->move(cancelBtn->x(), stopBitLabel->y() - w->scaled(6) - bitNumLabel->height());
+    const QList<QPair<QLabel *, QComboBox *>> rows = {{bitNumLabel, bitNumComboBox},
+                                                      {stopBitLabel, stopBitComboBox},
+                                                      {parityLabel, parityComboBox}};
+    for (const auto &row : rows)
+        row.second->move(row.first->x() + row.first->width() + w->scaled(4), row.first->y());
+}
+
+void MoreSpSettingForm::paintEvent(QPaintEvent *)
+{
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}
+
+void MoreSpSettingForm::on_okBtn_clicked()
+{
+    emit newMoreSpSetting(bitNumComboBox->currentText(), stopBitComboBox->currentText(),
+                          parityComboBox->currentText());
+    close();
+}
+
+void MoreSpSettingForm::on_cancelBtn_clicked()
+{
+    close();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+/**
+ * The settings window for the frame-split interval: the gap in milliseconds after which the
+ * serial worker starts a new frame. An applied value reaches a running worker at once and is
+ * stored for later opens and later runs.
+ */
+class SettingForm : public QWidget
+{
+    Q_OBJECT
+public:
+    /** Shows the stored interval and connects itself to the main window. */
+    explicit SettingForm(QWidget *parent = nullptr);
+
+signals:
+    /** The accepted interval, 5 to 100 ms. */
+    void newAutoFrameSplitterInterval(uint32_t interval);
+
+private slots:
+    void on_autoSplitterSettingBtn_clicked();
+    void on_autoSplitterSettingLineEdit_textChanged(const QString &text);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    // A plain QWidget subclass draws its style-sheet background only through PE_Widget.
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int scaled(int designValue) const;
+
+    QLabel *autoSpliterSettingLabel = nullptr;
+    QLineEdit *autoSplitterSettingLineEdit = nullptr;
+    QLabel *autoSplitterSettingUnitLabel = nullptr;
+    QPushButton *autoSplitterSettingBtn = nullptr;
+    QLabel *splitterNoticeLabel = nullptr;
+};

@@ -1,0 +1,189 @@
+#include "mainwindow/mainwindowfixture.h"
+#include "tools/toolboxform.h"
+
+#include <QtTest>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+// The tool box as the user meets it: opened from the main window, typed into, clicked.
+class TestToolBoxForm : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { Q_INIT_RESOURCE(resources); }
+    void init();
+    void cleanup();
+    void geometry_data();
+    void geometry();
+    void typedInputGivesResult_data();
+    void typedInputGivesResult();
+    void modeButtonsRefillTheByteCounts();
+
+private:
+    ToolBoxForm *openToolBox();
+    template<typename T>
+    T *child(const char *name) const
+    {
+        return form->findChild<T *>(QLatin1String(name));
+    }
+
+    std::unique_ptr<MainWindowFixture> fixture;
+    ToolBoxForm *form = nullptr;
+};
+
+void TestToolBoxForm::init()
+{
+    fixture = std::make_unique<MainWindowFixture>();
+}
+
+void TestToolBoxForm::cleanup()
+{
+    fixture.reset();
+    form = nullptr;
+    MainWindow::overrideLogicalDpi(0);
+}
+
+ToolBoxForm *TestToolBoxForm::openToolBox()
+{
+    MainWindow *w = fixture->createWindow();
+    w->on_toolBoxClick();
+    form = w->findChild<ToolBoxForm *>();
+    return form;
+}
+
+void TestToolBoxForm::geometry_data()
+{
+    QTest::addColumn<qreal>("dpi");
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<QRect>("rect");
+
+    auto row = [](const char *tag, qreal dpi, const char *name, QRect r) {
+        QTest::newRow(tag) << dpi << QString::fromLatin1(name) << r;
+    };
+    // Worked by hand from the design sizes: each position adds the scaled offsets to the widget
+    // placed before it; at 1.5 every design figure is truncated on its own (3 -> 4, 5 -> 7).
+    row("1.0 window", 96, "ToolBoxForm", {0, 0, 380, 270});
+    row("1.0 sum", 96, "sumRadioButton", {10, 10, 100, 28});
+    row("1.0 xor", 96, "xorRadioButton", {120, 10, 100, 28});
+    row("1.0 count label", 96, "checkBitNumLabel", {13, 43, 90, 28});
+    row("1.0 count list", 96, "checkBitNumComboBox", {108, 43, 80, 28});
+    row("1.0 hint", 96, "inputHintLabel", {13, 84, 200, 28});
+    row("1.0 error", 96, "errorLabel", {210, 84, 160, 28});
+    row("1.0 input", 96, "calContentPlainTextEdit", {10, 117, 360, 110});
+    row("1.0 result label", 96, "resultLabel", {10, 232, 80, 28});
+    row("1.0 result", 96, "checkResult", {95, 232, 80, 28});
+    row("1.5 window", 144, "ToolBoxForm", {0, 0, 570, 405});
+    row("1.5 sum", 144, "sumRadioButton", {15, 15, 150, 42});
+    row("1.5 xor", 144, "xorRadioButton", {180, 15, 150, 42});
+    row("1.5 count label", 144, "checkBitNumLabel", {19, 64, 135, 42});
+    row("1.5 count list", 144, "checkBitNumComboBox", {161, 64, 120, 42});
+    row("1.5 hint", 144, "inputHintLabel", {19, 125, 300, 42});
+    row("1.5 error", 144, "errorLabel", {315, 125, 240, 42});
+    row("1.5 input", 144, "calContentPlainTextEdit", {15, 174, 540, 165});
+    row("1.5 result label", 144, "resultLabel", {15, 346, 120, 42});
+    row("1.5 result", 144, "checkResult", {142, 346, 120, 42});
+}
+
+void TestToolBoxForm::geometry()
+{
+    QFETCH(qreal, dpi);
+    QFETCH(QString, widget);
+    QFETCH(QRect, rect);
+    MainWindow::overrideLogicalDpi(dpi);
+    QVERIFY(openToolBox());
+    if (widget == form->objectName()) {
+        QCOMPARE(QRect(QPoint(), form->size()), rect);
+    } else {
+        auto *w = child<QWidget>(qPrintable(widget));
+        QVERIFY(w);
+        QCOMPARE(w->geometry(), rect);
+    }
+}
+
+void TestToolBoxForm::typedInputGivesResult_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("exclusiveOr");
+    QTest::addColumn<int>("byteCountIndex");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("error");
+
+    const QString bad = QStringLiteral("请输入正确的16进制数据");
+    QTest::newRow("empty input") << "" << false << 0 << "0x00" << "";
+    QTest::newRow("sum of 01 02 03") << "01 02 03" << false << 0 << "0x06" << "";
+    QTest::newRow("xor of 01 02 03") << "01 02 03" << true << 0 << "0x00" << "";
+    QTest::newRow("FF FF, one byte") << "FF FF" << false << 0 << "0xfe" << "";
+    QTest::newRow("FF FF, two bytes") << "FF FF" << false << 1 << "0x01fe" << "";
+    QTest::newRow("FF FF, four bytes") << "FF FF" << false << 3 << "0x000001fe" << "";
+    QTest::newRow("300 x FF, two bytes")
+        << QStringLiteral("FF ").repeated(300).trimmed() << false << 1 << "0x2ad4" << "";
+    QTest::newRow("pairs on two lines") << "1f\n0A" << false << 0 << "0x29" << "";
+    QTest::newRow("single digit") << "A" << false << 0 << "0x0a" << "";
+    QTest::newRow("pairs without blank") << "1F0A" << false << 0 << "" << bad;
+    QTest::newRow("short last group") << "1F 0" << false << 0 << "" << bad;
+    QTest::newRow("not hex digits") << "GG" << true << 0 << "" << bad;
+}
+
+void TestToolBoxForm::typedInputGivesResult()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, exclusiveOr);
+    QFETCH(int, byteCountIndex);
+    QFETCH(QString, result);
+    QFETCH(QString, error);
+    QVERIFY(openToolBox());
+    auto *input = child<QPlainTextEdit>("calContentPlainTextEdit");
+    const QStringList lines = typed.split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(input, Qt::Key_Return);
+        QTest::keyClicks(input, lines.at(i));
+    }
+    QCOMPARE(input->toPlainText(), typed);
+    // The mode click and the byte count each recompute, so even untouched input gets a result.
+    auto *modeButton = child<QRadioButton>(exclusiveOr ? "xorRadioButton" : "sumRadioButton");
+    QTest::mouseClick(modeButton, Qt::LeftButton);
+    child<QComboBox>("checkBitNumComboBox")->setCurrentIndex(byteCountIndex);
+
+    QCOMPARE(child<QLabel>("checkResult")->text(), result);
+    QCOMPARE(child<QLabel>("errorLabel")->text(), error);
+}
+
+void TestToolBoxForm::modeButtonsRefillTheByteCounts()
+{
+    QVERIFY(openToolBox());
+    auto *counts = child<QComboBox>("checkBitNumComboBox");
+    auto *sum = child<QRadioButton>("sumRadioButton");
+    auto *exclusiveOr = child<QRadioButton>("xorRadioButton");
+    auto items = [counts] {
+        QStringList texts;
+        for (int i = 0; i < counts->count(); ++i)
+            texts << counts->itemText(i);
+        return texts;
+    };
+    QVERIFY(sum->isChecked());
+    QCOMPARE(items(), QStringList({"1", "2", "3", "4"}));
+    QTest::keyClicks(child<QPlainTextEdit>("calContentPlainTextEdit"), "FF FF");
+    counts->setCurrentIndex(3);
+    QCOMPARE(child<QLabel>("checkResult")->text(), QStringLiteral("0x000001fe"));
+
+    // Clicking the sum mode again starts the byte count over at 1.
+    QTest::mouseClick(sum, Qt::LeftButton);
+    QCOMPARE(counts->currentText(), QStringLiteral("1"));
+    QCOMPARE(child<QLabel>("checkResult")->text(), QStringLiteral("0xfe"));
+
+    QTest::mouseClick(exclusiveOr, Qt::LeftButton);
+    QVERIFY(exclusiveOr->isChecked());
+    QVERIFY(!sum->isChecked());
+    QCOMPARE(items(), QStringList({"1"}));
+    QCOMPARE(child<QLabel>("checkResult")->text(), QStringLiteral("0x00"));
+
+    QTest::mouseClick(sum, Qt::LeftButton);
+    QCOMPARE(items(), QStringList({"1", "2", "3", "4"}));
+    QCOMPARE(counts->currentIndex(), 0);
+}
+
+QTEST_MAIN(TestToolBoxForm)
+#include "testtoolboxform.moc"

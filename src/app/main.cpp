@@ -3,6 +3,7 @@
 #include "app/myserialportinfo.h"
 #include "config/myconfigure.h"
 #include "mainwindow/mainwindow.h"
+#include "online/myhttphandle.h"
 
 #include <QApplication>
 #include <QTextCodec>
@@ -14,6 +15,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    Q_INIT_RESOURCE(resources);
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
 
     globalPortInfo = new MySerialPortInfo;
@@ -26,6 +28,8 @@ int main(int argc, char *argv[])
                      &MySerialPortInfo::refreshPortList);
 #endif
     globalConfigure = new MyConfigure;
+    // Settings fixed at build time, each overridable by its ZINTAR_* environment variable.
+    globalHttpHandle = new MyHttpHandle;
 
     MainWindow window;
     globalMainWindow = &window;

@@ -52,16 +52,46 @@ double rssMiB()
 
 // The device: writes `mib` MiB of text lines as fast as the line takes them, from its own
 // process so that its work does not count as ours.
+QByteArray textLines(int size)
+{
+    QByteArray block;
+    for (int n = 0; block.size() < size; ++n)
+        block += QByteArray("t=") + QByteArray::number(n % 1000000).rightJustified(6, '0')
+                 + " v=4.56\r\n";
+    block.truncate(size);
+    return block;
+}
+
+// A paced device: 92160 bytes/s (921600 baud) in slices every 10 ms, for `seconds`.
+pid_t startPacedDevice(int masterFd, int seconds)
+{
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    const QByteArray all = textLines(92160 * seconds);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 done = 0;
+    while (done < all.size()) {
+        const qint64 due = qMin<qint64>(all.size(), clock.elapsed() * 92160 / 1000);
+        while (done < due) {
+            const ssize_t w = ::write(masterFd, all.constData() + done, size_t(due - done));
+            if (w > 0)
+                done += w;
+            else if (errno != EINTR && errno != EAGAIN)
+                _exit(1);
+        }
+        usleep(10000);
+    }
+    _exit(0);
+}
+
 pid_t startDevice(int masterFd, int mib)
 {
     const pid_t pid = fork();
     if (pid != 0)
         return pid;
-    QByteArray block;
-    for (int n = 0; block.size() < 1024 * 1024; ++n)
-        block += QByteArray("t=") + QByteArray::number(n % 1000000).rightJustified(6, '0')
-                 + " v=4.56\r\n";
-    block.truncate(1024 * 1024);
+    const QByteArray block = textLines(1024 * 1024);
     for (int i = 0; i < mib; ++i) {
         qint64 done = 0;
         while (done < block.size()) {
@@ -81,7 +111,9 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    Q_INIT_RESOURCE(resources);
     int mib = 256;
+    int pacedSeconds = 0;
     long tinyFrames = 10'000'000;
     bool hex = false, continuous = false;
     const QStringList args = app.arguments();
@@ -92,6 +124,8 @@ int main(int argc, char *argv[])
             continuous = true;
         else if (args[i] == "--tiny" && i + 1 < args.size())
             tinyFrames = args[++i].toLong();
+        else if (args[i] == "--paced" && i + 1 < args.size())
+            pacedSeconds = args[++i].toInt();
         else
             mib = args[i].toInt();
     }
@@ -121,7 +155,7 @@ int main(int argc, char *argv[])
         QElapsedTimer waitOpen;
         waitOpen.start();
         while (!window.portOpen && waitOpen.elapsed() < 5000)
-            app.processEvents(QEventLoop::WaitForMoreEvents, 50);
+            app.processEvents(QEventLoop::WaitForMoreEvents);
         if (!window.portOpen) {
             std::fprintf(stderr, "could not open %s\n", qPrintable(port));
             return 1;
@@ -143,48 +177,65 @@ int main(int argc, char *argv[])
         probe.start(10);
 
         QLabel *recvCount = window.findChild<QLabel *>("recvCount");
-        const qint64 total = qint64(mib) * 1024 * 1024;
-        QVector<double> cpuAt(mib + 1), wallAt(mib + 1), rssAt(mib + 1);
-        QElapsedTimer wall;
-        wall.start();
-        cpuAt[0] = cpuSeconds();
-        rssAt[0] = rssMiB();
-        const pid_t device = startDevice(pty.masterFd(), mib);
-        int reached = 0;
-        while (reached < mib) {
-            app.processEvents(QEventLoop::WaitForMoreEvents, 50);
-            const qint64 got = recvCount->text().toLongLong();
-            while (reached < mib && got >= qint64(reached + 1) * 1024 * 1024) {
-                ++reached;
-                cpuAt[reached] = cpuSeconds();
-                wallAt[reached] = wall.elapsed() / 1000.0;
-                rssAt[reached] = rssMiB();
-            }
-            if (wall.elapsed() > 600000)
-                break;
+        if (pacedSeconds > 0) {
+            const double cpu0 = cpuSeconds();
+            QElapsedTimer wall;
+            wall.start();
+            const pid_t device = startPacedDevice(pty.masterFd(), pacedSeconds);
+            const qint64 expected = qint64(92160) * pacedSeconds;
+            while (recvCount->text().toLongLong() < expected && wall.elapsed() < 1000 * (pacedSeconds + 10))
+                app.processEvents(QEventLoop::WaitForMoreEvents);
+            int status = 0;
+            waitpid(device, &status, 0);
+            std::printf("paced: %d s at 92160 B/s: %.3f CPU s = %.1f %% of a core; worst stall %lld ms\n",
+                        pacedSeconds, cpuSeconds() - cpu0,
+                        100.0 * (cpuSeconds() - cpu0) / (wall.elapsed() / 1000.0), worstLate);
+            mib = 0;
         }
-        int status = 0;
-        waitpid(device, &status, 0);
-        probe.stop();
-        const qint64 got = recvCount->text().toLongLong();
-        auto costMs = [&](int from, int to) { // average CPU ms per MiB over MiB from+1..to
-            return (cpuAt[to] - cpuAt[from]) * 1000.0 / (to - from);
-        };
-        const int window8 = qMin(8, (mib - 1) / 2);
-        std::printf("stream: %d MiB of text lines, %s, %s view\n", mib,
-                    continuous ? "continuous" : "frame lines", hex ? "hex" : "text");
-        std::printf("  received %lld of %lld bytes in %.2f s wall, %.2f CPU s (%.1f MiB/s)\n",
-                    got, total, wallAt[reached], cpuAt[reached] - cpuAt[0],
-                    reached / qMax(0.001, wallAt[reached]));
-        // The 1st MiB also pays for starting up (fonts, first paint); the steady cost is the
-        // average of the next ones, compared with the average of the last ones.
-        std::printf("  CPU per MiB: 1st %.1f ms; 2nd to %dth avg %.1f ms; last %d avg %.1f ms; %dth %.1f ms\n",
-                    costMs(0, 1), window8 + 1, costMs(1, window8 + 1), window8,
-                    costMs(reached - window8, reached), reached, costMs(reached - 1, reached));
-        std::printf("  RSS: start %.0f MiB, at 1st MiB %.0f MiB, at last MiB %.0f MiB (cache holds %.0f MiB)\n",
-                    rssStart, rssAt[1], rssAt[reached],
-                    window.frameCache().byteCount() / (1024.0 * 1024.0));
-        std::printf("  GUI thread worst stall (10 ms timer lateness): %lld ms\n", worstLate);
+        if (mib > 0) {
+            const qint64 total = qint64(mib) * 1024 * 1024;
+            QVector<double> cpuAt(mib + 1), wallAt(mib + 1), rssAt(mib + 1);
+            QElapsedTimer wall;
+            wall.start();
+            cpuAt[0] = cpuSeconds();
+            rssAt[0] = rssMiB();
+            const pid_t device = startDevice(pty.masterFd(), mib);
+            int reached = 0;
+            while (reached < mib) {
+                app.processEvents(QEventLoop::WaitForMoreEvents);
+                const qint64 got = recvCount->text().toLongLong();
+                while (reached < mib && got >= qint64(reached + 1) * 1024 * 1024) {
+                    ++reached;
+                    cpuAt[reached] = cpuSeconds();
+                    wallAt[reached] = wall.elapsed() / 1000.0;
+                    rssAt[reached] = rssMiB();
+                }
+                if (wall.elapsed() > 600000)
+                    break;
+            }
+            int status = 0;
+            waitpid(device, &status, 0);
+            probe.stop();
+            const qint64 got = recvCount->text().toLongLong();
+            auto costMs = [&](int from, int to) { // average CPU ms per MiB over MiB from+1..to
+                return (cpuAt[to] - cpuAt[from]) * 1000.0 / (to - from);
+            };
+            const int window8 = qMin(8, (mib - 1) / 2);
+            std::printf("stream: %d MiB of text lines, %s, %s view\n", mib,
+                        continuous ? "continuous" : "frame lines", hex ? "hex" : "text");
+            std::printf("  received %lld of %lld bytes in %.2f s wall, %.2f CPU s (%.1f MiB/s)\n",
+                        got, total, wallAt[reached], cpuAt[reached] - cpuAt[0],
+                        reached / qMax(0.001, wallAt[reached]));
+            // The 1st MiB also pays for starting up (fonts, first paint); the steady cost is the
+            // average of the next ones, compared with the average of the last ones.
+            std::printf("  CPU per MiB: 1st %.1f ms; 2nd to %dth avg %.1f ms; last %d avg %.1f ms; %dth %.1f ms\n",
+                        costMs(0, 1), window8 + 1, costMs(1, window8 + 1), window8,
+                        costMs(reached - window8, reached), reached, costMs(reached - 1, reached));
+            std::printf("  RSS: start %.0f MiB, at 1st MiB %.0f MiB, at last MiB %.0f MiB (cache holds %.0f MiB)\n",
+                        rssStart, rssAt[1], rssAt[reached],
+                        window.frameCache().byteCount() / (1024.0 * 1024.0));
+            std::printf("  GUI thread worst stall (10 ms timer lateness): %lld ms\n", worstLate);
+        }
         window.findChild<QPushButton *>("openCloseComBtn")->click();
         globalMainWindow = nullptr;
     }

@@ -78,10 +78,14 @@ public:
 
     /** Frames the receive area keeps, and the number a rebuild shows. */
     static constexpr int DISPLAY_BOUND = 5000;
-    /** Characters the receive area keeps beyond the newest frame (about 4 MB of text). */
-    static constexpr int DISPLAY_CHAR_BOUND = 2'000'000;
-    /** Frames arriving faster than this are shown together. */
-    static constexpr int DISPLAY_PERIOD_MS = 33;
+    /** Characters the receive area keeps beyond the newest frame (some 60000 lines of text). */
+    static constexpr int DISPLAY_CHAR_BOUND = 1'000'000;
+    /**
+     * While frames keep coming, the receive area is updated at most this often: laying text out
+     * and painting cost far more than taking it in, and a stream scrolls faster than anyone
+     * reads. A frame after a quiet spell is shown at once.
+     */
+    static constexpr int DISPLAY_PERIOD_MS = 100;
     /** Longest stretch the window spends showing frames before it serves other events. */
     static constexpr int DISPLAY_SLICE_MS = 8;
 

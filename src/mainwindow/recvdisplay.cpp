@@ -145,7 +145,7 @@ void MainWindow::renderPending(const PendingFrame &frame)
                                   asHex ? bytesToHex(data) : bytesToDisplayText(data));
         break;
     case PendingFrame::Continuation:
-        recvView->appendPlain(asHex ? bytesToHex(data) : bytesToText(data));
+        recvView->appendPlain(asHex ? bytesToHex(data) : plainLineBreaks(bytesToText(data)));
         break;
     case PendingFrame::SentParagraph:
         recvView->appendParagraph(QStringLiteral("发: "), sentMarkColor, bytesToDisplayText(data));

@@ -25,7 +25,7 @@ QString bytesToDisplayText(const QByteArray &data)
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) {
-            out += QChar(QChar::LineSeparator);
+            out += QLatin1Char('\n');
             ++i;
             inWhiteRun = false;
         } else if (c == QLatin1Char(' ')) {
@@ -42,6 +42,15 @@ QString bytesToDisplayText(const QByteArray &data)
         }
     }
     return out;
+}
+
+QString plainLineBreaks(QString text)
+{
+    if (text.contains(QLatin1Char('\r'))) {
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
+    return text;
 }
 
 bool isFilteredOut(bool filterOn, const QString &filterText, bool asHex, const QByteArray &data)

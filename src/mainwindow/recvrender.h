@@ -16,12 +16,16 @@ QString bytesToText(const QByteArray &data);
 QString bytesToHtml(const QByteArray &data);
 
 /**
- * What bytesToHtml shows, as the characters a text document holds once that markup is read:
- * blanks become no-break spaces, CR LF pairs become line separators (U+2028), and the other
- * white space (tabs, lone CR or LF) collapses to one blank, as markup white space does. The
- * receive area inserts this directly instead of parsing markup, which keeps it fast.
+ * What bytesToHtml shows, as plain characters: blanks become no-break spaces, CR LF pairs become
+ * line breaks ("\n"), and the other white space (tabs, lone CR or LF) collapses to one blank, as
+ * markup white space does. The receive area inserts this directly instead of parsing markup,
+ * which keeps it fast; each line break starts a paragraph of its own there, so only the lines in
+ * view are ever laid out.
  */
 QString bytesToDisplayText(const QByteArray &data);
+
+/** Plain text with every line break (CR LF, lone CR, lone LF) as one "\n". */
+QString plainLineBreaks(QString text);
 
 /** The receive filter: true when filterOn and filterText does not occur in the rendering. */
 bool isFilteredOut(bool filterOn, const QString &filterText, bool asHex, const QByteArray &data);

@@ -19,18 +19,93 @@ void RecvView::beginBatch()
     cursor.beginEditBlock();
 }
 
+void RecvView::moveToEnd()
+{
+    // Not movePosition(End): that lays out the whole last paragraph to find its visual end.
+    cursor.setPosition(edit->document()->characterCount() - 1);
+}
+
+void RecvView::startParagraph()
+{
+    cursor.insertBlock();
+    linesInParagraph = 0;
+    charsInParagraph = 0;
+}
+
+void RecvView::insertContent(const QString &text, const QTextCharFormat &format)
+{
+    // The text goes in one insertion per paragraph; line breaks inside a paragraph become line
+    // separators in that insertion.
+    QString piece;
+    auto flushPiece = [&] {
+        if (!piece.isEmpty())
+            cursor.insertText(piece, format);
+        piece.clear();
+    };
+    int from = 0;
+    while (from < text.size()) {
+        if (charsInParagraph >= PARAGRAPH_LIMIT) {
+            flushPiece();
+            startParagraph();
+        }
+        int end = text.indexOf(QLatin1Char('\n'), from);
+        const bool lineBreak = end >= 0;
+        if (!lineBreak)
+            end = text.size();
+        int n = qMin(end - from, PARAGRAPH_LIMIT - charsInParagraph);
+        if (n < end - from) {
+            // The paragraph fills up inside this line: break it after a blank close by, so that
+            // a hex byte or a word is not cut in two, or else where this text began.
+            int blank = from + n - 1;
+            while (blank >= from && blank >= from + n - 64 && text.at(blank) != QLatin1Char(' ')
+                   && text.at(blank) != QChar(QChar::Nbsp))
+                --blank;
+            if (blank >= from && blank >= from + n - 64)
+                n = blank + 1 - from;
+            else if (charsInParagraph > 0)
+                n = 0;
+            if (n == 0) {
+                flushPiece();
+                startParagraph();
+                continue;
+            }
+        }
+        piece += text.midRef(from, n);
+        charsInParagraph += n;
+        from += n;
+        if (from < end)
+            continue; // the paragraph filled up within this line
+        if (lineBreak) {
+            if (++linesInParagraph < LINES_PER_PARAGRAPH) {
+                piece += QChar(QChar::LineSeparator);
+                ++charsInParagraph;
+            } else {
+                flushPiece();
+                startParagraph();
+            }
+            from = end + 1;
+        }
+    }
+    flushPiece();
+}
+
 void RecvView::appendParagraph(const QString &mark, const QColor &markColor,
                                const QString &content)
 {
     moveToEnd();
     const int start = cursor.position();
     const bool separator = !edit->document()->isEmpty();
-    if (separator)
-        cursor.insertBlock();
+    if (separator) {
+        startParagraph();
+    } else {
+        linesInParagraph = 0;
+        charsInParagraph = 0;
+    }
     QTextCharFormat markFormat;
     markFormat.setForeground(markColor);
     cursor.insertText(mark, markFormat);
-    cursor.insertText(content, plainFormat);
+    charsInParagraph += mark.size();
+    insertContent(content, plainFormat);
     recordFrame(start, separator);
 }
 
@@ -39,18 +114,12 @@ void RecvView::appendPlain(const QString &text)
     moveToEnd();
     const int start = cursor.position();
     bool separator = false;
-    if (cursor.block().length() > PARAGRAPH_LIMIT) {
-        cursor.insertBlock();
+    if (charsInParagraph >= PARAGRAPH_LIMIT) {
+        startParagraph();
         separator = true;
     }
-    cursor.insertText(text, plainFormat);
+    insertContent(text, plainFormat);
     recordFrame(start, separator);
-}
-
-void RecvView::moveToEnd()
-{
-    // Not movePosition(End): that lays out the whole last paragraph to find its visual end.
-    cursor.setPosition(edit->document()->characterCount() - 1);
 }
 
 void RecvView::recordFrame(int startPosition, bool leadingSeparator)
@@ -62,17 +131,22 @@ void RecvView::recordFrame(int startPosition, bool leadingSeparator)
 
 void RecvView::endBatch()
 {
+    cursor.endEditBlock();
+    // Cutting the top is an edit of its own: in one edit with the appended text, the layout
+    // would take the whole document as changed and forget the layout of every paragraph.
     if (int(spans.size()) > frameLimit || spanChars > charLimit)
         trimOldest();
-    cursor.endEditBlock();
     QScrollBar *bar = edit->verticalScrollBar();
     bar->setValue(bar->maximum());
 }
 
 void RecvView::trimOldest()
 {
+    // Characters are cut a little below their bound, so that a stream cuts now and then, not
+    // at every update.
+    const qint64 charTarget = spanChars > charLimit ? charLimit - charLimit / 8 : charLimit;
     int chars = 0;
-    while (spans.size() > 1 && (int(spans.size()) > frameLimit || spanChars > charLimit)) {
+    while (spans.size() > 1 && (int(spans.size()) > frameLimit || spanChars > charTarget)) {
         chars += spans.front().chars;
         spanChars -= spans.front().chars;
         spans.pop_front();
@@ -84,14 +158,18 @@ void RecvView::trimOldest()
         spanChars -= 1;
         spans.front().leadingSeparator = false;
     }
+    cursor.beginEditBlock();
     cursor.setPosition(0);
     cursor.setPosition(chars, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
+    cursor.endEditBlock();
 }
 
 void RecvView::clear()
 {
     spans.clear();
     spanChars = 0;
+    linesInParagraph = 0;
+    charsInParagraph = 0;
     edit->clear();
 }

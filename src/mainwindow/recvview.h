@@ -14,23 +14,27 @@ class QPlainTextEdit;
  * character formats rather than through markup, and every append between beginBatch() and
  * endBatch() is one edit, so a batch costs one layout pass and one scroll.
  *
+ * The text widget lays out a whole paragraph to show any line of it, and every paragraph costs
+ * memory and time to insert. So line breaks in the text ("\n") become line separators inside a
+ * paragraph, and a new paragraph starts every LINES_PER_PARAGRAPH lines or PARAGRAPH_LIMIT
+ * characters; it looks the same and only the lines near the view are laid out.
+ *
  * The area holds at most maxFrames frames and, beyond the newest frame, at most maxChars
- * characters: older frames are cut from the top, so memory and the cost of each edit stay the
- * same however long a capture runs. A paragraph that grows past PARAGRAPH_LIMIT characters is
- * continued in a new one, because appending to a paragraph lays the whole paragraph out again.
- * GUI thread.
+ * characters: older frames are cut from the top, so memory and the cost of each update stay the
+ * same however long a capture runs. GUI thread.
  */
 class RecvView
 {
 public:
-    static constexpr int PARAGRAPH_LIMIT = 8192;
+    static constexpr int LINES_PER_PARAGRAPH = 8;
+    static constexpr int PARAGRAPH_LIMIT = 4096;
 
     RecvView(QPlainTextEdit *edit, int maxFrames, int maxChars);
 
     void beginBatch();
     /** A new paragraph: a coloured mark, then the content in the normal colour. */
     void appendParagraph(const QString &mark, const QColor &markColor, const QString &content);
-    /** Text that continues the last paragraph; line breaks in it start new paragraphs. */
+    /** Text that continues the last paragraph. */
     void appendPlain(const QString &text);
     /** Cuts the oldest frames beyond the bounds and scrolls to the end. */
     void endBatch();
@@ -47,6 +51,8 @@ private:
         bool leadingSeparator; // the frame began by starting a new paragraph
     };
     void moveToEnd();
+    void startParagraph();
+    void insertContent(const QString &text, const QTextCharFormat &format);
     void recordFrame(int startPosition, bool leadingSeparator);
     void trimOldest();
 
@@ -57,4 +63,7 @@ private:
     qint64 spanChars = 0;
     QTextCursor cursor;
     QTextCharFormat plainFormat;
+    // The last paragraph: its lines and characters so far.
+    int linesInParagraph = 0;
+    int charsInParagraph = 0;
 };

@@ -34,7 +34,7 @@ void TestRecvCore::renderings_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("html");
     QTest::addColumn<QString>("display");
-    const QString nbsp(QChar::Nbsp), ls(QChar::LineSeparator);
+    const QString nbsp(QChar::Nbsp);
     QTest::newRow("zero byte ends the text")
         << QByteArray("AB\0CD", 5) << "AB" << "AB" << "AB";
     QTest::newRow("markup is data") << QByteArray("a<b>&c</b>") << "a<b>&c</b>"
@@ -43,7 +43,7 @@ void TestRecvCore::renderings_data()
                                     << "say&nbsp;&quot;hi&quot;" << "say" + nbsp + "\"hi\"";
     QTest::newRow("blanks kept, CR LF breaks the line")
         << QByteArray("a  b\r\nc") << "a  b\r\nc" << "a&nbsp;&nbsp;b<br>c"
-        << "a" + nbsp + nbsp + "b" + ls + "c";
+        << "a" + nbsp + nbsp + "b\nc";
     // Other white space reads as markup white space: one blank per run.
     QTest::newRow("tabs and lone line ends") << QByteArray("a\t\nb\rc") << "a\t\nb\rc"
                                              << "a\t\nb\rc" << "a b c";

@@ -9,6 +9,7 @@
 // prints the RSS. Debug output is silenced: it is a log, not part of the work measured.
 
 #include "app/globals.h"
+#include "app/memorytuning.h"
 #include "app/myserialportinfo.h"
 #include "common/ptypair.h"
 #include "config/myconfigure.h"
@@ -110,6 +111,7 @@ pid_t startDevice(int masterFd, int mib)
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    limitHeapArenas(); // as the program's main() does
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(resources);
     int mib = 256;

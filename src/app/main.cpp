@@ -1,5 +1,6 @@
 #include "app/devicechange.h"
 #include "app/globals.h"
+#include "app/memorytuning.h"
 #include "app/myserialportinfo.h"
 #include "config/myconfigure.h"
 #include "mainwindow/mainwindow.h"
@@ -14,6 +15,7 @@
 
 int main(int argc, char *argv[])
 {
+    limitHeapArenas();
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(resources);
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));

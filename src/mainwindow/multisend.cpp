@@ -1,18 +1,7 @@
-// Multi-send: fifteen prepared rows, each sent with one click.
+// Multi-send: fifteen prepared rows, each sent with one click. The window belongs to the more
+// menu (menu.cpp).
 
 #include "mainwindow/mainwindow.h"
-
-#include "sending/multisendform.h"
-
-void MainWindow::showMultiSendWindow()
-{
-    // Hidden, never rebuilt, when closed: the rows keep what was typed for the whole run.
-    if (!multiSendForm) {
-        multiSendForm = new MultiSendForm(this);
-        multiSendForm->setWindowFlags(Qt::Window);
-    }
-    multiSendForm->show();
-}
 
 void MainWindow::on_multiSend(QByteArray data, QString org)
 {

@@ -1,0 +1,98 @@
+#include "ui/aboutform.h"
+
+#include "mainwindow/mainwindow.h"
+#include "ui/projectinfo.h"
+
+#include <QDebug>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyleOption>
+
+namespace {
+const QString productName = QStringLiteral("Zintar串口调试助手");
+const QString nothingToShow = QStringLiteral("-");
+
+QLabel *makeLabel(QWidget *parent, const char *name, const QString &text)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+QString projectSite()
+{
+    const QString site = ProjectInfo::site().trimmed();
+    return site.isEmpty() ? nothingToShow : site;
+}
+} // namespace
+
+AboutForm::AboutForm(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("AboutForm"));
+    setWindowTitle(QStringLiteral("Form"));
+    resize(373, 266);
+    aboutTitleLabel = makeLabel(this, "aboutTitleLabel", productName);
+    aboutTitleLabel->setAlignment(Qt::AlignCenter);
+    authLabel = makeLabel(this, "authLabel", QStringLiteral("作者："));
+    groupNameLabel = makeLabel(this, "groupNameLabel", QStringLiteral("Zintar项目组"));
+    contactLabel = makeLabel(this, "contactLabel", QStringLiteral("联系："));
+    emailLabel = makeLabel(this, "emailLabel", projectSite());
+    // An address longer than the row is cut off; the tool tip and a selection still give all of it.
+    emailLabel->setToolTip(emailLabel->text());
+    emailLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    qqlabel = makeLabel(this, "qqlabel", QStringLiteral("QQ群："));
+    qqNumLabel = makeLabel(this, "qqNumLabel", nothingToShow);
+    attentionLabel = makeLabel(this, "attentionLabel", QStringLiteral("关注技术趋势："));
+    wechatIconLabel =
+        makeLabel(this, "wechatIconLabel", QStringLiteral("微信号：") + nothingToShow);
+    wechatIconLabel->setAlignment(Qt::AlignCenter);
+    QMetaObject::connectSlotsByName(this);
+
+    placeLabels();
+
+    QPixmap picture;
+    if (picture.load(QStringLiteral(":/wechat.png"))) {
+        qDebug("load success");
+        wechatIconLabel->setPixmap(
+            picture.scaled(wechatIconLabel->size(), Qt::KeepAspectRatio, Qt::FastTransformation));
+    } else {
+        qDebug("load failed");
+    }
+}
+
+void AboutForm::placeLabels()
+{
+    const MainWindow *w = globalMainWindow;
+    const float s = w->scaleFactor;
+    resize(w->scaled(350), w->scaled(280));
+    aboutTitleLabel->setFixedSize(w->scaled(150), w->scaled(28));
+    for (QLabel *label : {authLabel, contactLabel, qqlabel})
+        label->setFixedSize(w->scaled(50), w->scaled(28));
+    for (QLabel *label : {groupNameLabel, emailLabel, qqNumLabel})
+        label->setFixedSize(w->scaled(150), w->scaled(28));
+    attentionLabel->setFixedSize(w->scaled(100), w->scaled(28));
+    wechatIconLabel->setFixedSize(w->scaled(100), w->scaled(100));
+
+    // One pixel times the scale between rows and between a caption and its value; the sums are
+    // truncated once, at the end.
+    auto rightOf = [s](const QLabel *l) { return int(float(l->x() + l->width()) + s); };
+    auto below = [s](const QLabel *l) { return int(float(l->y() + l->height()) + s); };
+    aboutTitleLabel->move((width() - aboutTitleLabel->width()) / 2, w->scaled(10));
+    authLabel->move(w->scaled(100), w->scaled(50));
+    groupNameLabel->move(rightOf(authLabel), authLabel->y());
+    contactLabel->move(authLabel->x(), below(authLabel));
+    emailLabel->move(groupNameLabel->x(), contactLabel->y());
+    qqlabel->move(contactLabel->x(), below(contactLabel));
+    qqNumLabel->move(emailLabel->x(), qqlabel->y());
+    attentionLabel->move(qqlabel->x(), below(qqlabel));
+    wechatIconLabel->move((width() - wechatIconLabel->width()) / 2, below(attentionLabel));
+}
+
+void AboutForm::paintEvent(QPaintEvent *)
+{
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}

@@ -1,0 +1,143 @@
+#include "ui/moremenuform.h"
+
+#include "app/globals.h"
+#include "mainwindow/mainwindow.h"
+#include "online/myhttphandle.h"
+#include "sending/multisendform.h"
+#include "ui/aboutform.h"
+
+#include <QDebug>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOption>
+
+namespace {
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &text)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    button->resize(91, 31);
+    return button;
+}
+} // namespace
+
+MoreMenuForm::MoreMenuForm(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("MoreMenuForm"));
+    setWindowTitle(QStringLiteral("Form"));
+    resize(246, 195);
+    multiSendBtn = makeButton(this, "multiSendBtn", QStringLiteral("多窗口发送"));
+    pushButton = makeButton(this, "pushButton", QStringLiteral("自动回复设置"));
+    toolBoxBtn = makeButton(this, "toolBoxBtn", QStringLiteral("工具箱"));
+    settingBtn = makeButton(this, "settingBtn", QStringLiteral("设置"));
+    feedBackBtn = makeButton(this, "feedBackBtn", QStringLiteral("Bug反馈"));
+    checkNewVersionBtn = makeButton(this, "checkNewVersionBtn", QStringLiteral("检查新版本"));
+    helpeBtn = makeButton(this, "helpeBtn", QStringLiteral("帮助文档"));
+    aboutBtn = makeButton(this, "aboutBtn", QStringLiteral("About"));
+    // Before the multi-send window exists: each of its rows has a Send button that is also named
+    // multiSendBtn, so only now does that name mean the menu's own button alone.
+    QMetaObject::connectSlotsByName(this);
+
+    placeButtons();
+
+    multiSendForm = new MultiSendForm(this);
+    multiSendForm->setWindowFlags(Qt::Window);
+
+    connect(this, &MoreMenuForm::showAutoReplyDialog, globalMainWindow,
+            &MainWindow::on_showAutoReplyDialog);
+    connect(this, &MoreMenuForm::feedBackClicked, globalMainWindow, &MainWindow::on_feedBackClick);
+    connect(this, &MoreMenuForm::helpBtnClicked, globalMainWindow, &MainWindow::on_helpBtnClick);
+    connect(this, &MoreMenuForm::toolBoxClicked, globalMainWindow, &MainWindow::on_toolBoxClick);
+    connect(this, &MoreMenuForm::settingBtnClicked, globalMainWindow,
+            &MainWindow::on_settingBtnClick);
+}
+
+void MoreMenuForm::placeButtons()
+{
+    const MainWindow *w = globalMainWindow;
+    resize(w->scaled(240), w->scaled(190));
+    const QList<QPushButton *> buttons = {multiSendBtn, pushButton,         toolBoxBtn, settingBtn,
+                                          feedBackBtn,  checkNewVersionBtn, helpeBtn,   aboutBtn};
+    for (QPushButton *button : buttons)
+        button->setFixedSize(w->scaled(91), w->scaled(31));
+
+    // Two columns of four rows, built upwards from the bottom-left; the left margin is 20
+    // unscaled pixels.
+    const int h = helpeBtn->height();
+    const int rowStep = h + w->scaled(8);
+    helpeBtn->move(20, height() - h - w->scaled(20));
+    aboutBtn->move(helpeBtn->x() + helpeBtn->width() + w->scaled(15), helpeBtn->y());
+    const QList<QPair<QPushButton *, QPushButton *>> rowsUpwards = {
+        {feedBackBtn, checkNewVersionBtn}, {toolBoxBtn, settingBtn}, {multiSendBtn, pushButton}};
+    const QPushButton *below = helpeBtn;
+    for (const auto &row : rowsUpwards) {
+        row.first->move(helpeBtn->x(), below->y() - rowStep);
+        row.second->move(aboutBtn->x(), row.first->y());
+        below = row.first;
+    }
+}
+
+void MoreMenuForm::paintEvent(QPaintEvent *)
+{
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}
+
+void MoreMenuForm::on_aboutBtn_clicked()
+{
+    // A new window per click, as a pop-up in the middle of the screen; a dismissed one stays a
+    // hidden child of the menu.
+    auto *about = new AboutForm(this);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        about->setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, about->size(),
+                                               screen->availableGeometry()));
+    }
+    about->setWindowFlags(Qt::Popup);
+    about->show();
+    close();
+}
+
+void MoreMenuForm::on_multiSendBtn_clicked()
+{
+    qDebug("main window x %d,y %d,w %d,h %d", globalMainWindow->x(), globalMainWindow->y(),
+           globalMainWindow->width(), globalMainWindow->height());
+    multiSendForm->show();
+}
+
+void MoreMenuForm::on_pushButton_clicked()
+{
+    emit showAutoReplyDialog();
+}
+
+void MoreMenuForm::on_checkNewVersionBtn_clicked()
+{
+    if (globalHttpHandle)
+        globalHttpHandle->checkVersion();
+    close();
+}
+
+void MoreMenuForm::on_feedBackBtn_clicked()
+{
+    emit feedBackClicked();
+}
+
+void MoreMenuForm::on_helpeBtn_clicked()
+{
+    emit helpBtnClicked();
+}
+
+void MoreMenuForm::on_toolBoxBtn_clicked()
+{
+    emit toolBoxClicked();
+}
+
+void MoreMenuForm::on_settingBtn_clicked()
+{
+    emit settingBtnClicked();
+}

@@ -25,7 +25,6 @@ class HelpForm;
 class HistorySendForm;
 class MoreMenuForm;
 class MoreSpSettingForm;
-class MultiSendForm;
 class PopUpMessageBoxForm;
 class SendAutoReplyForm;
 class SettingForm;
@@ -239,7 +238,6 @@ private:
     FeedBackForm *feedBackForm = nullptr;
     HelpForm *helpForm = nullptr;
     SendAutoReplyForm *autoReplyForm = nullptr;
-    MultiSendForm *multiSendForm = nullptr; // until the menu owns it
     PopUpMessageBoxForm *popUpMessage = nullptr;
 
     QString adTitle;

@@ -4,36 +4,22 @@
 #include "config/myconfigure.h"
 #include "mainwindow/mainwindow.h"
 #include "sending/multisenditemform.h"
+#include "ui/scrolledcolumn.h"
 
 #include <QCloseEvent>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 MultiSendForm::MultiSendForm(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("MultiSendForm"));
-    auto *outer = new QHBoxLayout(this);
-    outer->setObjectName(QStringLiteral("horizontalLayout"));
-    outer->setSpacing(0);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scrollArea = new QScrollArea(this);
-    scrollArea->setObjectName(QStringLiteral("multiSendScrollArea"));
-    scrollArea->setWidgetResizable(true);
-    auto *contents = new QWidget;
-    contents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
-    auto *contentsLayout = new QVBoxLayout(contents);
-    contentsLayout->setObjectName(QStringLiteral("verticalLayout"));
-    contentsLayout->setSpacing(0);
-    contentsLayout->setContentsMargins(0, 0, 0, 0);
-    auto *rowColumn = new QVBoxLayout;
-    rowColumn->setObjectName(QStringLiteral("multiSendVLayout"));
+    const ScrolledColumn built = buildScrolledColumn(this, QStringLiteral("multiSendScrollArea"),
+                                                     QStringLiteral("multiSendVLayout"), 0);
+    QWidget *contents = built.contents;
+    QVBoxLayout *rowColumn = built.column;
     rowColumn->setSizeConstraint(QLayout::SetMaximumSize);
-    contentsLayout->addLayout(rowColumn);
-    scrollArea->setWidget(contents);
-    outer->addWidget(scrollArea);
 
     resize(globalMainWindow->scaled(470), globalMainWindow->scaled(350));
     setWindowTitle(QStringLiteral("多窗口发送"));

@@ -5,37 +5,23 @@
 #include "mainwindow/mainwindow.h"
 #include "sending/autoreplyrules.h"
 #include "sending/sendautoreplyitemform.h"
+#include "ui/scrolledcolumn.h"
 
 #include <QCloseEvent>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStyleOption>
 #include <QVBoxLayout>
 
 SendAutoReplyForm::SendAutoReplyForm(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("SendAutoReplyForm"));
-    auto *outer = new QHBoxLayout(this);
-    outer->setObjectName(QStringLiteral("horizontalLayout"));
-    outer->setSpacing(0);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scrollArea = new QScrollArea(this);
-    scrollArea->setObjectName(QStringLiteral("sendAutoreplyScrollArea"));
-    scrollArea->setWidgetResizable(true);
-    auto *contents = new QWidget;
-    contents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
-    auto *contentsLayout = new QVBoxLayout(contents);
-    contentsLayout->setObjectName(QStringLiteral("verticalLayout"));
-    contentsLayout->setSpacing(0);
-    contentsLayout->setContentsMargins(9, 9, 9, 9);
-    sendAutoReplyVLayout = new QVBoxLayout;
-    sendAutoReplyVLayout->setObjectName(QStringLiteral("sendAutoReplyVLayout"));
-    contentsLayout->addLayout(sendAutoReplyVLayout);
-    scrollArea->setWidget(contents);
-    outer->addWidget(scrollArea);
+    const ScrolledColumn built = buildScrolledColumn(
+        this, QStringLiteral("sendAutoreplyScrollArea"), QStringLiteral("sendAutoReplyVLayout"), 9);
+    QWidget *contents = built.contents;
+    sendAutoReplyVLayout = built.column;
 
     resize(globalMainWindow->scaled(540), globalMainWindow->scaled(355));
     setWindowTitle(QStringLiteral("自动回复"));

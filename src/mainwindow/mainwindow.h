@@ -80,11 +80,17 @@ public:
     /** Characters the receive area keeps beyond the newest frame (some 60000 lines of text). */
     static constexpr int DISPLAY_CHAR_BOUND = 1'000'000;
     /**
-     * While frames keep coming, the receive area is updated at most this often: laying text out
-     * and painting cost far more than taking it in, and a stream scrolls faster than anyone
-     * reads. A frame after a quiet spell is shown at once.
+     * Frames are shown at most this often, so a burst arriving within one period is one update
+     * of the receive area.
      */
-    static constexpr int DISPLAY_PERIOD_MS = 100;
+    static constexpr int DISPLAY_PERIOD_MS = 40;
+    /**
+     * After an update that showed more than DISPLAY_STREAM_CHARS characters the next one waits
+     * this long: laying text out and painting cost far more than taking it in, and a stream
+     * that fast scrolls by quicker than anyone reads.
+     */
+    static constexpr int DISPLAY_STREAM_PERIOD_MS = 250;
+    static constexpr int DISPLAY_STREAM_CHARS = 4096;
     /** Longest stretch the window spends showing frames before it serves other events. */
     static constexpr int DISPLAY_SLICE_MS = 8;
 
@@ -212,6 +218,7 @@ private:
     QTimer displayFlushTimer;
     QTimer fileFlushTimer;
     QElapsedTimer lastDisplayFlush;
+    int displayPeriodMs = DISPLAY_PERIOD_MS; // until the next update
     bool recvHex = false;
     bool isAutoSplitterFrame = true;
     bool recvFilterOn = false;

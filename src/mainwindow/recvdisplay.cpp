@@ -83,9 +83,9 @@ void MainWindow::scheduleDisplayFlush()
 {
     if (displayFlushTimer.isActive())
         return;
-    // At most one repaint per refresh period, however fast frames arrive.
-    const qint64 since = lastDisplayFlush.isValid() ? lastDisplayFlush.elapsed() : DISPLAY_PERIOD_MS;
-    displayFlushTimer.start(int(qMax<qint64>(0, DISPLAY_PERIOD_MS - since)));
+    // At most one update per period, however fast frames arrive.
+    const qint64 since = lastDisplayFlush.isValid() ? lastDisplayFlush.elapsed() : displayPeriodMs;
+    displayFlushTimer.start(int(qMax<qint64>(0, displayPeriodMs - since)));
 }
 
 void MainWindow::flushPendingFrames()
@@ -105,13 +105,17 @@ void MainWindow::showPendingFrames(int sliceMs)
         pendingOverflowed = false;
         QElapsedTimer slice;
         slice.start();
+        qint64 shownChars = 0;
         recvView->beginBatch();
         while (!pendingFrames.empty() && (sliceMs < 0 || slice.elapsed() < sliceMs)) {
             renderPending(pendingFrames.front());
+            shownChars += pendingFrames.front().chars;
             pendingChars -= pendingFrames.front().chars;
             pendingFrames.pop_front();
         }
         recvView->endBatch();
+        displayPeriodMs = shownChars > DISPLAY_STREAM_CHARS ? DISPLAY_STREAM_PERIOD_MS
+                                                           : DISPLAY_PERIOD_MS;
         // A flood is shown in slices, so the window keeps answering between them.
         if (!pendingFrames.empty())
             displayFlushTimer.start(0);

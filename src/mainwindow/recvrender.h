@@ -1,5 +1,7 @@
 #pragma once
 
+#include "serial/timestamp.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -29,8 +31,3 @@ QString plainLineBreaks(QString text);
 
 /** The receive filter: true when filterOn and filterText does not occur in the rendering. */
 bool isFilteredOut(bool filterOn, const QString &filterText, bool asHex, const QByteArray &data);
-
-/** "hh:mm:ss.zzz" to milliseconds since midnight; -1 when the text is not in that form. */
-int timeStampToMsecs(const QString &timeStamp);
-/** Milliseconds since midnight to "hh:mm:ss.zzz". */
-QString msecsToTimeStamp(int msecs);

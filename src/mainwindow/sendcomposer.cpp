@@ -7,6 +7,7 @@
 #include "config/myconfigure.h"
 #include "mainwindow/mainwindowui.h"
 #include "mainwindow/sendcompose.h"
+#include "serial/timestamp.h"
 #include "sending/hexconvert.h"
 
 #include <QCheckBox>
@@ -14,14 +15,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTime>
 
 void MainWindow::sendAndShow(const QByteArray &bytes, const QString &shownText)
 {
     if (!portOpen)
         return;
-    showFrame(false, QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")),
-              shownText.toUtf8());
+    showFrame(false, currentTimeStamp(), shownText.toUtf8());
     emit spWrite(bytes);
     sendTotal += quint64(bytes.size());
     countersChanged();

@@ -1,9 +1,9 @@
 #include "serial/spwork.h"
 
 #include "config/myconfigure.h"
+#include "serial/timestamp.h"
 
 #include <QSerialPort>
-#include <QTime>
 #include <QTimer>
 
 SpWork::SpWork(MyConfigure *config, QObject *parent)
@@ -154,5 +154,5 @@ void SpWork::emitFrame(const QByteArray &frame)
     frameTimer->stop();
     // Stamped at hand-over, not at the first byte: a frame cut by the gap rule carries the arrival
     // time of the chunk that ended it, one cut by the idle flush a time 15 ms after its last byte.
-    emit newFrame(QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")), frame);
+    emit newFrame(currentTimeStamp(), frame);
 }

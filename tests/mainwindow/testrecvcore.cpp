@@ -15,6 +15,7 @@ private slots:
     void filter();
     void timeStamps_data();
     void timeStamps();
+    void currentTimeStampIsTheLocalTime();
     void cacheTrimsInSteps();
     void cacheCountsPerFrameOverhead();
     void cacheKeepNewestAndOddStamps();
@@ -109,6 +110,21 @@ void TestRecvCore::timeStamps()
     QCOMPARE(timeStampToMsecs(stamp), msecs);
     if (msecs >= 0)
         QCOMPARE(msecsToTimeStamp(msecs), stamp);
+}
+
+void TestRecvCore::currentTimeStampIsTheLocalTime()
+{
+    for (int i = 0; i < 3; ++i) {
+        const int before = QTime::currentTime().msecsSinceStartOfDay();
+        const QString stamp = currentTimeStamp();
+        const int after = QTime::currentTime().msecsSinceStartOfDay();
+        const int ours = timeStampToMsecs(stamp);
+        QVERIFY2(ours >= 0, qPrintable(stamp));
+        if (after < before)
+            continue; // midnight passed in between
+        QVERIFY2(ours >= before && ours <= after, qPrintable(stamp));
+        QTest::qWait(5);
+    }
 }
 
 void TestRecvCore::cacheTrimsInSteps()

@@ -17,6 +17,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QMap>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -37,6 +40,25 @@ double cpuSeconds()
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
            + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// CPU seconds of each thread of this process, by thread name.
+QMap<QString, double> threadCpuSeconds()
+{
+    QMap<QString, double> out;
+    const long tick = sysconf(_SC_CLK_TCK);
+    for (const QString &tid : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat("/proc/self/task/" + tid + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const int open = line.indexOf('('), close = line.lastIndexOf(')');
+        const QString name = QString::fromLatin1(line.mid(open + 1, close - open - 1));
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (fields.size() > 12)
+            out[name] += (fields[11].toDouble() + fields[12].toDouble()) / double(tick);
+    }
+    return out;
 }
 
 double rssMiB()
@@ -180,6 +202,7 @@ int main(int argc, char *argv[])
 
         QLabel *recvCount = window.findChild<QLabel *>("recvCount");
         if (pacedSeconds > 0) {
+            const QMap<QString, double> threads0 = threadCpuSeconds();
             const double cpu0 = cpuSeconds();
             QElapsedTimer wall;
             wall.start();
@@ -192,6 +215,10 @@ int main(int argc, char *argv[])
             std::printf("paced: %d s at 92160 B/s: %.3f CPU s = %.1f %% of a core; worst stall %lld ms\n",
                         pacedSeconds, cpuSeconds() - cpu0,
                         100.0 * (cpuSeconds() - cpu0) / (wall.elapsed() / 1000.0), worstLate);
+            const QMap<QString, double> threads1 = threadCpuSeconds();
+            for (auto it = threads1.cbegin(); it != threads1.cend(); ++it)
+                std::printf("  thread %-16s %.3f CPU s\n", qPrintable(it.key()),
+                            it.value() - threads0.value(it.key()));
             mib = 0;
         }
         if (mib > 0) {

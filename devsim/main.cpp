@@ -143,10 +143,14 @@ int main(int argc, char *argv[])
     std::fflush(stdout);
 
     QTimer readingTimer;
-    QObject::connect(&readingTimer, &QTimer::timeout, &app, [&dev] {
+    // The binary packet follows the text reading after a pause, so the two arrive as frames of
+    // their own: one reads as text, the other is best viewed in hex.
+    QObject::connect(&readingTimer, &QTimer::timeout, &app, [&dev, &readingTimer, &app] {
         ++dev.counter;
         writeAll(dev.master, textReading(dev.counter));
-        writeAll(dev.master, sensorPacket(dev.counter));
+        QTimer::singleShot(readingTimer.interval() / 2, &app, [&dev] {
+            writeAll(dev.master, sensorPacket(dev.counter));
+        });
     });
     const int period = parser.value(periodOption).toInt();
     if (period > 0)

@@ -232,7 +232,11 @@ int main(int argc, char *argv[])
             int reached = 0;
             while (reached < mib) {
                 app.processEvents(QEventLoop::WaitForMoreEvents);
-                const qint64 got = recvCount->text().toLongLong();
+                // Bytes taken in so far, from the frame cache: the counter label is updated with
+                // the receive area, only a few times a second under a stream.
+                const FrameCache &cache = window.frameCache();
+                const qint64 got =
+                    qint64(cache.byteCount() - quint64(cache.size()) * FrameCache::PER_FRAME_OVERHEAD);
                 while (reached < mib && got >= qint64(reached + 1) * 1024 * 1024) {
                     ++reached;
                     cpuAt[reached] = cpuSeconds();
@@ -245,6 +249,7 @@ int main(int argc, char *argv[])
             int status = 0;
             waitpid(device, &status, 0);
             probe.stop();
+            window.flushPendingFrames();
             const qint64 got = recvCount->text().toLongLong();
             auto costMs = [&](int from, int to) { // average CPU ms per MiB over MiB from+1..to
                 return (cpuAt[to] - cpuAt[from]) * 1000.0 / (to - from);

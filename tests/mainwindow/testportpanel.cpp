@@ -1,3 +1,4 @@
+#include "common/connectwarnings.h"
 #include "common/ptypair.h"
 #include "mainwindow/mainwindowfixture.h"
 
@@ -25,23 +26,13 @@ private:
     }
 };
 
-namespace {
-QStringList connectWarnings;
-void collectWarnings(QtMsgType type, const QMessageLogContext &, const QString &msg)
-{
-    if (type == QtWarningMsg && msg.contains(QLatin1String("No matching signal")))
-        connectWarnings << msg;
-}
-} // namespace
-
 void TestPortPanel::noConnectByNameWarnings()
 {
     MainWindowFixture f;
-    connectWarnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+    ConnectWarnings watch;
     f.createWindow();
-    qInstallMessageHandler(previous);
-    QVERIFY2(connectWarnings.isEmpty(), qPrintable(connectWarnings.join('\n')));
+    const QStringList warnings = watch.stop();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
 }
 
 void TestPortPanel::openAndClose()

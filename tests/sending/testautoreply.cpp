@@ -1,3 +1,4 @@
+#include "common/connectwarnings.h"
 #include "sending/hexconvert.h"
 #include "sending/multisendform.h"
 #include "sending/sendautoreplyform.h"
@@ -337,25 +338,15 @@ void TestAutoReply::dialogIsBuiltOnce()
     QCOMPARE(dialog->items().at(0)->rule().includeStr, QStringLiteral("draft"));
 }
 
-namespace {
-QStringList connectWarnings;
-void collectWarnings(QtMsgType type, const QMessageLogContext &, const QString &msg)
-{
-    if (type == QtWarningMsg && msg.contains(QLatin1String("No matching signal")))
-        connectWarnings << msg;
-}
-} // namespace
-
 void TestAutoReply::formsConnectEveryNamedSlot()
 {
     MainWindowFixture f;
     MainWindow *w = f.createWindow();
-    connectWarnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+    ConnectWarnings watch;
     w->on_showAutoReplyDialog();
     w->showMultiSendWindow();
-    qInstallMessageHandler(previous);
-    QVERIFY2(connectWarnings.isEmpty(), qPrintable(connectWarnings.join('\n')));
+    const QStringList warnings = watch.stop();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
 }
 
 QTEST_MAIN(TestAutoReply)

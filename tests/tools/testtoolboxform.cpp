@@ -1,3 +1,4 @@
+#include "common/formgeometry.h"
 #include "mainwindow/mainwindowfixture.h"
 #include "tools/toolboxform.h"
 
@@ -93,13 +94,7 @@ void TestToolBoxForm::geometry()
     QFETCH(QRect, rect);
     MainWindow::overrideLogicalDpi(dpi);
     QVERIFY(openToolBox());
-    if (widget == form->objectName()) {
-        QCOMPARE(QRect(QPoint(), form->size()), rect);
-    } else {
-        auto *w = child<QWidget>(qPrintable(widget));
-        QVERIFY(w);
-        QCOMPARE(w->geometry(), rect);
-    }
+    QCOMPARE(geometryIn(form, widget), rect);
 }
 
 void TestToolBoxForm::typedInputGivesResult_data()

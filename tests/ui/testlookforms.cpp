@@ -1,3 +1,4 @@
+#include "common/connectwarnings.h"
 #include "mainwindow/mainwindowfixture.h"
 #include "tools/toolboxform.h"
 #include "ui/morespsettingform.h"
@@ -20,12 +21,6 @@ private slots:
 };
 
 namespace {
-QStringList connectWarnings;
-void collectWarnings(QtMsgType type, const QMessageLogContext &, const QString &msg)
-{
-    if (type == QtWarningMsg && msg.contains(QLatin1String("No matching signal")))
-        connectWarnings << msg;
-}
 
 void showByMenu(MainWindow *w, const QString &which)
 {
@@ -77,11 +72,10 @@ void TestLookForms::createdOnceAndKept()
     MainWindowFixture f;
     MainWindow *w = f.createWindow();
 
-    connectWarnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+    ConnectWarnings watch;
     showByMenu(w, form);
-    qInstallMessageHandler(previous);
-    QVERIFY2(connectWarnings.isEmpty(), qPrintable(connectWarnings.join('\n')));
+    const QStringList warnings = watch.stop();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
 
     auto *shown = w->findChild<QWidget *>(form);
     QVERIFY(shown);

@@ -1,3 +1,4 @@
+#include "common/connectwarnings.h"
 #include "mainwindow/mainwindowfixture.h"
 #include "online/backendresponder.h"
 #include "online/myhttphandle.h"
@@ -46,12 +47,6 @@ private slots:
 };
 
 namespace {
-QStringList connectWarnings;
-void collectWarnings(QtMsgType type, const QMessageLogContext &, const QString &msg)
-{
-    if (type == QtWarningMsg && msg.contains(QLatin1String("No matching signal")))
-        connectWarnings << msg;
-}
 
 // Scales are chosen through the logical DPI that the main window reads.
 constexpr qreal dpiForScale1 = 96;
@@ -136,14 +131,13 @@ void TestMoreMenu::buttonOpensItsWindowOnce()
     MainWindowFixture f;
     MainWindow *w = f.createWindow();
 
-    connectWarnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+    ConnectWarnings watch;
     MoreMenuForm *menu = openMenu(w);
     if (menu)
         clickMenuButton(menu, qPrintable(button));
-    qInstallMessageHandler(previous);
+    const QStringList warnings = watch.stop();
     QVERIFY(menu);
-    QVERIFY2(connectWarnings.isEmpty(), qPrintable(connectWarnings.join('\n')));
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
 
     auto *shown = w->findChild<QWidget *>(window);
     QVERIFY(shown);
@@ -444,14 +438,13 @@ void TestMoreMenu::aboutWindowLayout()
     MainWindowFixture f;
     MainWindow *w = f.createWindow();
 
-    connectWarnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+    ConnectWarnings watch;
     MoreMenuForm *menu = openMenu(w);
     if (menu)
         clickMenuButton(menu, "aboutBtn");
-    qInstallMessageHandler(previous);
+    const QStringList warnings = watch.stop();
     QVERIFY(menu);
-    QVERIFY2(connectWarnings.isEmpty(), qPrintable(connectWarnings.join('\n')));
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
     QVERIFY(!menu->isVisible());
 
     auto *about = menu->findChild<AboutForm *>();

@@ -1,3 +1,4 @@
+#include "common/formgeometry.h"
 #include "common/ptypair.h"
 #include "mainwindow/mainwindowfixture.h"
 #include "ui/morespsettingform.h"
@@ -116,13 +117,7 @@ void TestMoreSpSettingForm::geometry()
     f.createWindow();
     MoreSpSettingForm *form = openPopup(f);
     QVERIFY(form);
-    if (widget == form->objectName()) {
-        QCOMPARE(QRect(QPoint(), form->size()), rect);
-    } else {
-        auto *w = form->findChild<QWidget *>(widget);
-        QVERIFY(w);
-        QCOMPARE(w->geometry(), rect);
-    }
+    QCOMPARE(geometryIn(form, widget), rect);
 }
 
 void TestMoreSpSettingForm::placedOverThePortPanel_data()

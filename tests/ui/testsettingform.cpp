@@ -1,3 +1,4 @@
+#include "common/formgeometry.h"
 #include "mainwindow/mainwindowfixture.h"
 #include "ui/settingform.h"
 
@@ -72,13 +73,7 @@ void TestSettingForm::geometry()
     f.createWindow();
     SettingForm *form = openSettings(f);
     QVERIFY(form);
-    if (widget == form->objectName()) {
-        QCOMPARE(QRect(QPoint(), form->size()), rect);
-    } else {
-        auto *w = form->findChild<QWidget *>(widget);
-        QVERIFY(w);
-        QCOMPARE(w->geometry(), rect);
-    }
+    QCOMPARE(geometryIn(form, widget), rect);
 }
 
 void TestSettingForm::applyingTheField_data()

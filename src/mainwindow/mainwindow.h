@@ -169,6 +169,8 @@ private:
         enum Kind { Line, HeaderParagraph, Continuation, SentParagraph };
         Kind kind = Line;
         bool received = true;
+        // The bytes are read back from the frame cache when shown: holding the arriving buffers
+        // until then interleaves them with the cache's blocks and leaves the heap fragmented.
         qint64 sequence = -1; // position in the frame cache; -1 for an uncached (empty) frame
         QString timeStamp;
         QByteArray data;      // only for uncached frames

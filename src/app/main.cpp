@@ -1,3 +1,4 @@
+#include "app/debugoutput.h"
 #include "app/devicechange.h"
 #include "app/globals.h"
 #include "app/memorytuning.h"
@@ -17,6 +18,7 @@ int main(int argc, char *argv[])
 {
     limitHeapArenas();
     QApplication app(argc, argv);
+    installBatchedDebugOutput();
     Q_INIT_RESOURCE(resources);
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
 

@@ -13,6 +13,8 @@
 void MainWindow::on_autoReplyCheckBox_clicked()
 {
     autoReplyOn = ui->autoReplyCheckBox->isChecked();
+    // A reply is due as soon as its frame arrives, not at the window's next look at the inbox.
+    frameInbox.setWakeForEveryFrame(autoReplyOn);
 }
 
 void MainWindow::on_recvAutoReplyData(QList<AutoReplyCfg> data)

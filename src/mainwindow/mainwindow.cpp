@@ -96,6 +96,11 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new MainWindow
     connectOnlineServices();
     displayFlushTimer.setSingleShot(true);
     connect(&displayFlushTimer, &QTimer::timeout, this, [this] { showPendingFrames(DISPLAY_SLICE_MS); });
+    receiveTickTimer.setSingleShot(true);
+    connect(&receiveTickTimer, &QTimer::timeout, this, &MainWindow::takeArrivedFrames);
+    // Queued even when pushed on this thread, so a frame is never handled inside push().
+    connect(&frameInbox, &FrameInbox::framesWaiting, this, &MainWindow::takeArrivedFrames,
+            Qt::QueuedConnection);
     fileFlushTimer.setSingleShot(true);
     connect(&fileFlushTimer, &QTimer::timeout, this, [this] { recvFile->flush(); });
 

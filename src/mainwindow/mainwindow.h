@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow/framecache.h"
+#include "serial/frameinbox.h"
 #include "sending/sendrecords.h"
 
 #include <QElapsedTimer>
@@ -85,9 +86,10 @@ public:
      */
     static constexpr int DISPLAY_PERIOD_MS = 40;
     /**
-     * After an update that showed more than DISPLAY_STREAM_CHARS characters the next one waits
-     * this long: laying text out and painting cost far more than taking it in, and a stream
-     * that fast scrolls by quicker than anyone reads.
+     * After an update that scrolled by more than the area shows at once (more lines than it
+     * shows, or more than DISPLAY_STREAM_CHARS characters) the next one waits this long: laying
+     * text out and painting cost far more than taking it in, and a stream that fast scrolls by
+     * quicker than anyone reads.
      */
     static constexpr int DISPLAY_STREAM_PERIOD_MS = 250;
     static constexpr int DISPLAY_STREAM_CHARS = 4096;
@@ -176,6 +178,7 @@ private:
         QByteArray data;      // only for uncached frames
         int chars = 0;        // about how many characters it adds to the receive area
     };
+    void takeArrivedFrames();
     void writeFrameToFile(bool received, const QString &timeStamp, const QByteArray &data);
     void renderPending(const PendingFrame &frame);
     void showPendingFrames(int sliceMs);
@@ -210,6 +213,10 @@ private:
     QTimer toastTimer;
     QStyledItemDelegate *itemDelegate = nullptr;
 
+    // Received frames come through the inbox. While they keep coming, the window takes them
+    // every DISPLAY_PERIOD_MS on receiveTickTimer rather than being woken for each.
+    FrameInbox frameInbox;
+    QTimer receiveTickTimer;
     FrameCache recvAreaDisplayFrame;
     std::unique_ptr<RecvView> recvView;
     std::unique_ptr<RecvFileWriter> recvFile;

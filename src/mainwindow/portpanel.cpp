@@ -42,7 +42,7 @@ void MainWindow::openPort()
         if (generation == workerGeneration)
             comPortOpenResult(ok);
     });
-    connect(worker, &SpWork::newFrame, this, &MainWindow::handleNewRecvFrame);
+    connect(worker, &SpWork::newFrame, &frameInbox, &FrameInbox::push, Qt::DirectConnection);
     connect(this, &MainWindow::newSplitterInterval, worker, &SpWork::onNewSplitterInterval);
     connect(this, &MainWindow::spClose, worker, &SpWork::closeSp);
     workerThread.start(QThread::InheritPriority);

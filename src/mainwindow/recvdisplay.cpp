@@ -25,6 +25,33 @@ const QColor receivedMarkColor(QStringLiteral("green"));
 const QColor sentMarkColor(QStringLiteral("red"));
 } // namespace
 
+void MainWindow::takeArrivedFrames()
+{
+    std::vector<FrameInbox::Frame> frames = frameInbox.takeAll();
+    if (frames.empty()) {
+        // The stream has paused; the inbox signals the next frame. Whatever is still waiting to
+        // be shown goes out on the display timer again.
+        receiveTickTimer.stop();
+        if (!pendingFrames.empty() || countersDirty)
+            scheduleDisplayFlush();
+        return;
+    }
+    if (!autoReplyOn)
+        receiveTickTimer.start(DISPLAY_PERIOD_MS);
+    for (FrameInbox::Frame &frame : frames)
+        handleNewRecvFrame(std::move(frame.timeStamp), std::move(frame.data));
+    frames.clear();
+    if (recvFile->hasPending()) {
+        recvFile->flush();
+        fileFlushTimer.stop();
+    }
+    // While ticking, the tick shows what is due; half a tick early is closer than a tick late.
+    if (receiveTickTimer.isActive()
+        && (!lastDisplayFlush.isValid()
+            || lastDisplayFlush.elapsed() + DISPLAY_PERIOD_MS / 2 >= displayPeriodMs))
+        showPendingFrames(DISPLAY_SLICE_MS);
+}
+
 void MainWindow::handleNewRecvFrame(QString timeStamp, QByteArray data)
 {
     ++testCount;
@@ -81,7 +108,7 @@ void MainWindow::countersChanged()
 
 void MainWindow::scheduleDisplayFlush()
 {
-    if (displayFlushTimer.isActive())
+    if (displayFlushTimer.isActive() || receiveTickTimer.isActive())
         return;
     // At most one update per period, however fast frames arrive.
     const qint64 since = lastDisplayFlush.isValid() ? lastDisplayFlush.elapsed() : displayPeriodMs;
@@ -114,8 +141,9 @@ void MainWindow::showPendingFrames(int sliceMs)
             pendingFrames.pop_front();
         }
         recvView->endBatch();
-        displayPeriodMs = shownChars > DISPLAY_STREAM_CHARS ? DISPLAY_STREAM_PERIOD_MS
-                                                           : DISPLAY_PERIOD_MS;
+        const bool scrolledPastAScreen = shownChars > DISPLAY_STREAM_CHARS
+                                         || recvView->linesInBatch() > recvView->visibleLines();
+        displayPeriodMs = scrolledPastAScreen ? DISPLAY_STREAM_PERIOD_MS : DISPLAY_PERIOD_MS;
         // A flood is shown in slices, so the window keeps answering between them.
         if (!pendingFrames.empty())
             displayFlushTimer.start(0);

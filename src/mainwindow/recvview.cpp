@@ -16,7 +16,13 @@ RecvView::RecvView(QPlainTextEdit *edit, int maxFrames, int maxChars)
 
 void RecvView::beginBatch()
 {
+    batchLines = 0;
     cursor.beginEditBlock();
+}
+
+int RecvView::visibleLines() const
+{
+    return qMax(1, edit->viewport()->height() / qMax(1, edit->fontMetrics().lineSpacing()));
 }
 
 void RecvView::moveToEnd()
@@ -28,6 +34,7 @@ void RecvView::moveToEnd()
 void RecvView::startParagraph()
 {
     cursor.insertBlock();
+    ++batchLines;
     linesInParagraph = 0;
     charsInParagraph = 0;
 }
@@ -79,6 +86,7 @@ void RecvView::insertContent(const QString &text, const QTextCharFormat &format)
             if (++linesInParagraph < LINES_PER_PARAGRAPH) {
                 piece += QChar(QChar::LineSeparator);
                 ++charsInParagraph;
+                ++batchLines;
             } else {
                 flushPiece();
                 startParagraph();

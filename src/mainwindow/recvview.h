@@ -40,6 +40,10 @@ public:
     void endBatch();
 
     void clear();
+    /** Lines the current or last batch started: paragraphs and line breaks, not wrapping. */
+    int linesInBatch() const { return batchLines; }
+    /** Lines of text the area shows at once. */
+    int visibleLines() const;
     int frameCount() const { return int(spans.size()); }
     int maxFrames() const { return frameLimit; }
     int maxChars() const { return charLimit; }
@@ -66,4 +70,5 @@ private:
     // The last paragraph: its lines and characters so far.
     int linesInParagraph = 0;
     int charsInParagraph = 0;
+    int batchLines = 0;
 };

@@ -1,0 +1,90 @@
+#include "serial/frameinbox.h"
+
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+class TestFrameInbox : public QObject
+{
+    Q_OBJECT
+private slots:
+    void signalling_data();
+    void signalling();
+    void streamFromAnotherThreadArrivesWholeAndInOrder();
+};
+
+// Steps: 'p' push a frame, 't' take everything, 'w' wake for every frame on, 'q' off.
+// expected: the framesWaiting() count after each step.
+void TestFrameInbox::signalling_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::newRow("first frame signals, the rest wait for the next take")
+        << "ppp" << QList<int>{1, 1, 1};
+    QTest::newRow("a take that found frames leaves the window looking on its own")
+        << "ptpp" << QList<int>{1, 1, 1, 1};
+    QTest::newRow("a take that found nothing makes the next frame signal")
+        << "ptptp" << QList<int>{1, 1, 1, 1, 1}; // the second take found a frame
+    QTest::newRow("empty take re-arms") << "pttp" << QList<int>{1, 1, 1, 2};
+    QTest::newRow("every frame signals after each take when asked")
+        << "wptptpp" << QList<int>{0, 1, 1, 2, 2, 3, 3};
+    QTest::newRow("switching it on with frames waiting does not signal twice")
+        << "ptpwp" << QList<int>{1, 1, 1, 1, 1};
+    QTest::newRow("switching it off keeps quiet until the window finds it empty")
+        << "wptqptp" << QList<int>{0, 1, 1, 1, 2, 2, 2};
+}
+
+void TestFrameInbox::signalling()
+{
+    QFETCH(QString, steps);
+    QFETCH(QList<int>, expected);
+    FrameInbox inbox;
+    int count = 0;
+    connect(&inbox, &FrameInbox::framesWaiting, this, [&count] { ++count; });
+    QList<int> seen;
+    for (QChar step : steps) {
+        switch (step.toLatin1()) {
+        case 'p': inbox.push(QStringLiteral("00:00:00.000"), QByteArray("x")); break;
+        case 't': inbox.takeAll(); break;
+        case 'w': inbox.setWakeForEveryFrame(true); break;
+        case 'q': inbox.setWakeForEveryFrame(false); break;
+        }
+        seen << count;
+    }
+    QCOMPARE(seen, expected);
+}
+
+void TestFrameInbox::streamFromAnotherThreadArrivesWholeAndInOrder()
+{
+    // A worker pushes as fast as it can while this thread takes whenever it is told to and now
+    // and then on its own, as the window does. Every frame must arrive once, in order.
+    constexpr int FRAMES = 200000;
+    FrameInbox inbox;
+    std::atomic<int> signalCount{0};
+    connect(&inbox, &FrameInbox::framesWaiting, this, [&signalCount] { ++signalCount; },
+            Qt::DirectConnection);
+    std::thread worker([&inbox] {
+        for (int i = 0; i < FRAMES; ++i)
+            inbox.push(QString::number(i), QByteArray::number(i));
+    });
+    int next = 0;
+    bool ok = true;
+    while (next < FRAMES && ok) {
+        for (FrameInbox::Frame &frame : inbox.takeAll()) {
+            ok = ok && frame.timeStamp == QString::number(next)
+                 && frame.data == QByteArray::number(next);
+            ++next;
+        }
+    }
+    worker.join();
+    QVERIFY2(ok, qPrintable(QStringLiteral("frame %1 out of order or damaged").arg(next)));
+    QCOMPARE(next, FRAMES);
+    QVERIFY(inbox.takeAll().empty());
+    // Signalled only after takes that found the inbox empty, never once per frame.
+    QVERIFY(signalCount.load() >= 1);
+    QVERIFY(signalCount.load() < FRAMES);
+}
+
+QTEST_GUILESS_MAIN(TestFrameInbox)
+#include "testframeinbox.moc"

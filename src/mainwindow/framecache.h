@@ -78,8 +78,17 @@ private:
 
     // The cached bytes run together in fixed blocks; byte p of the stream is at offset
     // p - blocksBase from the start of blocks.front().
-    static constexpr quint64 BLOCK_SIZE = 64 * 1024;
-    std::deque<std::unique_ptr<char[]>> blocks;
+    static constexpr quint64 BLOCK_SIZE = 1024 * 1024;
+    // Blocks come straight from the operating system, not from the heap: they live long and
+    // go oldest first, and among the heap's short-lived allocations they would hold on to
+    // memory that the heap could otherwise reuse. Pages of a block count only once written.
+    struct BlockRelease
+    {
+        void operator()(char *block) const;
+    };
+    using Block = std::unique_ptr<char[], BlockRelease>;
+    static Block allocateBlock();
+    std::deque<Block> blocks;
     quint64 blocksBase = 0; // stream position of the first byte of blocks.front()
     quint64 streamEnd = 0;  // stream position just after the last cached byte
 

@@ -93,6 +93,11 @@ public:
      */
     static constexpr int DISPLAY_STREAM_PERIOD_MS = 250;
     static constexpr int DISPLAY_STREAM_CHARS = 4096;
+    /**
+     * While frames keep coming the window takes them every DISPLAY_PERIOD_MS, or, when a take
+     * found no more than this many, only when the display is next due.
+     */
+    static constexpr size_t FEW_FRAMES_PER_TAKE = 64;
     /** Longest stretch the window spends showing frames before it serves other events. */
     static constexpr int DISPLAY_SLICE_MS = 8;
 
@@ -213,8 +218,8 @@ private:
     QTimer toastTimer;
     QStyledItemDelegate *itemDelegate = nullptr;
 
-    // Received frames come through the inbox. While they keep coming, the window takes them
-    // every DISPLAY_PERIOD_MS on receiveTickTimer rather than being woken for each.
+    // Received frames come through the inbox. While they keep coming, the window takes them on
+    // receiveTickTimer rather than being woken for each.
     FrameInbox frameInbox;
     QTimer receiveTickTimer;
     FrameCache recvAreaDisplayFrame;

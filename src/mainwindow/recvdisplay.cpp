@@ -36,20 +36,30 @@ void MainWindow::takeArrivedFrames()
             scheduleDisplayFlush();
         return;
     }
-    if (!autoReplyOn)
+    // While ticking, the display waits for the tick, which shows what is due.
+    const bool ticking = !autoReplyOn;
+    if (ticking)
         receiveTickTimer.start(DISPLAY_PERIOD_MS);
     for (FrameInbox::Frame &frame : frames)
         handleNewRecvFrame(std::move(frame.timeStamp), std::move(frame.data));
-    frames.clear();
     if (recvFile->hasPending()) {
         recvFile->flush();
         fileFlushTimer.stop();
     }
-    // While ticking, the tick shows what is due; half a tick early is closer than a tick late.
-    if (receiveTickTimer.isActive()
-        && (!lastDisplayFlush.isValid()
-            || lastDisplayFlush.elapsed() + DISPLAY_PERIOD_MS / 2 >= displayPeriodMs))
+    if (!ticking)
+        return;
+    // Half a tick early is closer than a tick late.
+    const auto sinceDisplay = [this] {
+        return lastDisplayFlush.isValid() ? lastDisplayFlush.elapsed() : qint64(displayPeriodMs);
+    };
+    if (sinceDisplay() + DISPLAY_PERIOD_MS / 2 >= displayPeriodMs)
         showPendingFrames(DISPLAY_SLICE_MS);
+    // A trickle is taken when the display is next due; a flood every DISPLAY_PERIOD_MS, so that
+    // no single take grows large.
+    if (frames.size() <= FEW_FRAMES_PER_TAKE) {
+        receiveTickTimer.start(int(qMax<qint64>(DISPLAY_PERIOD_MS / 2,
+                                                displayPeriodMs - sinceDisplay())));
+    }
 }
 
 void MainWindow::handleNewRecvFrame(QString timeStamp, QByteArray data)

@@ -12,12 +12,16 @@ void FrameInbox::setWakeForEveryFrame(bool on)
 
 void FrameInbox::push(QString timeStamp, QByteArray data)
 {
-    bool signal;
+    bool signal = false;
     {
         QMutexLocker lock(&mutex);
+        waitingBytes += data.size();
         frames.push_back(Frame{std::move(timeStamp), std::move(data)});
-        signal = signalOnPush;
-        signalOnPush = false;
+        if (!signalledSinceTake
+            && (signalOnPush || frames.size() >= WAKE_FRAMES || waitingBytes >= WAKE_BYTES)) {
+            signal = true;
+            signalledSinceTake = true;
+        }
     }
     // Outside the lock: with a direct connection the receiver could call takeAll() right away.
     if (signal)
@@ -29,8 +33,9 @@ std::vector<FrameInbox::Frame> FrameInbox::takeAll()
     std::vector<Frame> taken;
     QMutexLocker lock(&mutex);
     taken.swap(frames);
+    waitingBytes = 0;
+    signalledSinceTake = false;
     // Found empty: the window stops looking on its own, so the next frame has to tell it.
-    if (taken.empty() || wakeForEveryFrame)
-        signalOnPush = true;
+    signalOnPush = taken.empty() || wakeForEveryFrame;
     return taken;
 }

@@ -15,8 +15,10 @@
  * The worker pushes; the window takes everything waiting at once. The first frame after the
  * window found the inbox empty signals framesWaiting(); later frames wait quietly until the
  * window takes again, which it does on its own, a short while later, for as long as frames keep
- * coming. With wakeForEveryFrame on, the window is signalled again after every take that found
- * frames, so each frame is handled as soon as the window can (auto reply needs that).
+ * coming. So that a flood cannot pile up meanwhile, the inbox also signals, once per take, when
+ * WAKE_FRAMES frames or WAKE_BYTES bytes are waiting. With wakeForEveryFrame on, the window is
+ * signalled again after every take, so each frame is handled as soon as the window can (auto
+ * reply needs that).
  *
  * push() is called on the worker thread (a direct connection to SpWork::newFrame); everything
  * else on the window's thread, where the inbox lives.
@@ -30,6 +32,9 @@ public:
         QString timeStamp;
         QByteArray data;
     };
+
+    static constexpr size_t WAKE_FRAMES = 1024;
+    static constexpr qint64 WAKE_BYTES = 1024 * 1024;
 
     explicit FrameInbox(QObject *parent = nullptr) : QObject(parent) {}
 
@@ -48,6 +53,8 @@ signals:
 private:
     QMutex mutex;
     std::vector<Frame> frames;
-    bool signalOnPush = true;
+    qint64 waitingBytes = 0;
+    bool signalOnPush = true;        // the window stopped looking on its own
+    bool signalledSinceTake = false;
     bool wakeForEveryFrame = false;
 };

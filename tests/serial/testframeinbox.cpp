@@ -11,6 +11,8 @@ class TestFrameInbox : public QObject
 private slots:
     void signalling_data();
     void signalling();
+    void aFloodSignalsOncePerTake_data();
+    void aFloodSignalsOncePerTake();
     void streamFromAnotherThreadArrivesWholeAndInOrder();
 };
 
@@ -53,6 +55,40 @@ void TestFrameInbox::signalling()
         seen << count;
     }
     QCOMPARE(seen, expected);
+}
+
+void TestFrameInbox::aFloodSignalsOncePerTake_data()
+{
+    QTest::addColumn<int>("frameSize");
+    QTest::addColumn<int>("framesToSignal");
+    QTest::newRow("by frame count") << 1 << int(FrameInbox::WAKE_FRAMES);
+    QTest::newRow("by bytes") << int(FrameInbox::WAKE_BYTES / 4) << 4;
+}
+
+void TestFrameInbox::aFloodSignalsOncePerTake()
+{
+    // After a take that found frames the window looks again on its own; a flood must not be
+    // left to pile up until then.
+    QFETCH(int, frameSize);
+    QFETCH(int, framesToSignal);
+    FrameInbox inbox;
+    int count = 0;
+    connect(&inbox, &FrameInbox::framesWaiting, this, [&count] { ++count; });
+    const QByteArray frame(frameSize, 'f');
+    inbox.push(QString(), frame);
+    QCOMPARE(count, 1);
+    QCOMPARE(inbox.takeAll().size(), size_t(1));
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 1; i < framesToSignal; ++i)
+            inbox.push(QString(), frame);
+        QCOMPARE(count, 1 + round);
+        inbox.push(QString(), frame);
+        QCOMPARE(count, 2 + round);
+        for (int i = 0; i < framesToSignal; ++i)
+            inbox.push(QString(), frame);
+        QCOMPARE(count, 2 + round);
+        QCOMPARE(inbox.takeAll().size(), size_t(2 * framesToSignal));
+    }
 }
 
 void TestFrameInbox::streamFromAnotherThreadArrivesWholeAndInOrder()

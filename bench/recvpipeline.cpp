@@ -139,6 +139,7 @@ int main(int argc, char *argv[])
     int mib = 256;
     int pacedSeconds = 0;
     long tinyFrames = 10'000'000;
+    int renderSeconds = 0;
     bool hex = false, continuous = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -148,6 +149,8 @@ int main(int argc, char *argv[])
             continuous = true;
         else if (args[i] == "--tiny" && i + 1 < args.size())
             tinyFrames = args[++i].toLong();
+        else if (args[i] == "--render" && i + 1 < args.size())
+            renderSeconds = args[++i].toInt();
         else if (args[i] == "--paced" && i + 1 < args.size())
             pacedSeconds = args[++i].toInt();
         else
@@ -271,6 +274,32 @@ int main(int argc, char *argv[])
             std::printf("  GUI thread worst stall (10 ms timer lateness): %lld ms\n", worstLate);
         }
         window.findChild<QPushButton *>("openCloseComBtn")->click();
+        globalMainWindow = nullptr;
+    }
+
+    if (renderSeconds > 0) {
+        // The window's share of a paced stream without the worker or the clock: frames of text
+        // lines as the paced device brings them (about 12 per 250 ms), each update shown and
+        // painted, as fast as the window can. CPU time here is the window's alone.
+        MainWindow window;
+        globalMainWindow = &window;
+        window.show();
+        app.processEvents();
+        long lineNumber = 0;
+        const double cpu0 = cpuSeconds();
+        for (int update = 0; update < renderSeconds * 4; ++update) {
+            for (int f = 0; f < 12; ++f) {
+                QByteArray frame;
+                while (frame.size() < 1843)
+                    frame += "t=" + QByteArray::number(qlonglong(lineNumber++)).rightJustified(6, '0')
+                             + " v=4.56\r\n";
+                window.handleNewRecvFrame(QStringLiteral("12:00:00.000"), frame);
+            }
+            window.flushPendingFrames();
+            app.processEvents();
+        }
+        std::printf("render: %d s of a paced stream shown in %.3f CPU s\n", renderSeconds,
+                    cpuSeconds() - cpu0);
         globalMainWindow = nullptr;
     }
 

@@ -12,6 +12,10 @@ RecvView::RecvView(QPlainTextEdit *edit, int maxFrames, int maxChars)
     // Undo history would keep every received byte ever shown; without it the document also
     // reclaims the space of text cut from the top.
     edit->setUndoRedoEnabled(false);
+    // Received text is mostly plain Latin; shaping it (kerning, ligatures) is most of the cost
+    // of laying it out and adds nothing. Scripts that need shaping to be legible still get it.
+    // Set on the formats, not on the widget's font, which the style sheet replaces.
+    plainFormat.setFontStyleStrategy(QFont::PreferNoShaping);
 }
 
 void RecvView::beginBatch()
@@ -109,7 +113,7 @@ void RecvView::appendParagraph(const QString &mark, const QColor &markColor,
         linesInParagraph = 0;
         charsInParagraph = 0;
     }
-    QTextCharFormat markFormat;
+    QTextCharFormat markFormat = plainFormat;
     markFormat.setForeground(markColor);
     cursor.insertText(mark, markFormat);
     charsInParagraph += mark.size();

@@ -86,12 +86,12 @@ public:
      */
     static constexpr int DISPLAY_PERIOD_MS = 40;
     /**
-     * After an update that scrolled by more than the area shows at once (more lines than it
-     * shows, or more than DISPLAY_STREAM_CHARS characters) the next one waits this long: laying
-     * text out and painting cost far more than taking it in, and a stream that fast scrolls by
-     * quicker than anyone reads.
+     * While text comes faster than the area shows at once per DISPLAY_PERIOD_MS (more lines
+     * than it shows, or more than DISPLAY_STREAM_CHARS characters), updates come only this
+     * often: laying text out and painting cost far more than taking it in, and such a stream
+     * scrolls by quicker than anyone reads.
      */
-    static constexpr int DISPLAY_STREAM_PERIOD_MS = 250;
+    static constexpr int DISPLAY_STREAM_PERIOD_MS = 500;
     static constexpr int DISPLAY_STREAM_CHARS = 4096;
     /**
      * While frames keep coming the window takes them every DISPLAY_PERIOD_MS, or, when a take

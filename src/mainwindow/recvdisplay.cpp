@@ -133,7 +133,13 @@ void MainWindow::flushPendingFrames()
 void MainWindow::showPendingFrames(int sliceMs)
 {
     displayFlushTimer.stop();
-    lastDisplayFlush.start();
+    // The stretch of time this update catches up on, for telling how fast the text comes.
+    qint64 sinceLast = 0;
+    if (lastDisplayFlush.isValid())
+        sinceLast = lastDisplayFlush.restart();
+    else
+        lastDisplayFlush.start();
+    const qint64 span = qMax<qint64>(DISPLAY_PERIOD_MS, sinceLast);
     if (recvFile->hasPending())
         recvFile->flush();
     if (!pendingFrames.empty()) {
@@ -151,9 +157,13 @@ void MainWindow::showPendingFrames(int sliceMs)
             pendingFrames.pop_front();
         }
         recvView->endBatch();
-        const bool scrolledPastAScreen = shownChars > DISPLAY_STREAM_CHARS
-                                         || recvView->linesInBatch() > recvView->visibleLines();
-        displayPeriodMs = scrolledPastAScreen ? DISPLAY_STREAM_PERIOD_MS : DISPLAY_PERIOD_MS;
+        // Faster than a screenful per DISPLAY_PERIOD_MS: decided on the rate, not on this
+        // update's size, so that the display slows down and speeds up again at the same rate.
+        const bool screenfulPerPeriod =
+            shownChars * DISPLAY_PERIOD_MS > DISPLAY_STREAM_CHARS * span
+            || qint64(recvView->linesInBatch()) * DISPLAY_PERIOD_MS
+                   > qint64(recvView->visibleLines()) * span;
+        displayPeriodMs = screenfulPerPeriod ? DISPLAY_STREAM_PERIOD_MS : DISPLAY_PERIOD_MS;
         // A flood is shown in slices, so the window keeps answering between them.
         if (!pendingFrames.empty())
             displayFlushTimer.start(0);

@@ -26,7 +26,7 @@ class QPlainTextEdit;
 class RecvView
 {
 public:
-    static constexpr int LINES_PER_PARAGRAPH = 8;
+    static constexpr int LINES_PER_PARAGRAPH = 16;
     static constexpr int PARAGRAPH_LIMIT = 4096;
 
     RecvView(QPlainTextEdit *edit, int maxFrames, int maxChars);

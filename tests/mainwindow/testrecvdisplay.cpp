@@ -39,6 +39,7 @@ private slots:
     void marksAreColoured();
     void liveViewKeepsTheNewestFrames();
     void continuousParagraphsStayShort();
+    void displaySlowsForAFloodAndRecovers();
     void rebuildShowsTheNewest5000Only();
     void countersAndClear();
     void receiveFileLines_data();
@@ -203,6 +204,46 @@ void TestRecvDisplay::continuousParagraphsStayShort()
         QVERIFY2(b.length() <= RecvView::PARAGRAPH_LIMIT + 300, qPrintable(QString::number(b.length())));
     // Nothing is lost by continuing in new paragraphs: every byte is still shown.
     QCOMPARE(viewText(f).count(QStringLiteral("5a ")), 2000 * 100);
+}
+
+void TestRecvDisplay::displaySlowsForAFloodAndRecovers()
+{
+    // A trickle is shown every DISPLAY_PERIOD_MS; text faster than a screenful per period only
+    // every DISPLAY_STREAM_PERIOD_MS; once it slows down again, updates come at the short
+    // period again. The counts have wide margins: they tell one pace from the other.
+    MainWindowFixture f;
+    MainWindow *w = f.createWindow();
+    QTextDocument *doc = f.widget<QPlainTextEdit>("recvPlainTextEdit")->document();
+    int updates = 0;
+    connect(doc, &QTextDocument::contentsChanged, this, [&updates] { ++updates; });
+    QByteArray flood;
+    for (int i = 0; i < 200; ++i)
+        flood += "t=" + QByteArray::number(i) + " v=4.56\r\n";
+    auto feedFor = [w](int ms, const QByteArray &frame) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            w->handleNewRecvFrame(QStringLiteral("10:00:00.000"), frame);
+            QTest::qWait(10);
+        }
+    };
+
+    feedFor(600, "ping");
+    const int trickleUpdates = updates;
+    QVERIFY2(trickleUpdates >= 6, qPrintable(QString::number(trickleUpdates)));
+
+    feedFor(300, flood); // long enough to be seen as a flood
+    updates = 0;
+    feedFor(1500, flood);
+    const int floodUpdates = updates;
+    // Each update also cuts the top once the area is full: two edits at most.
+    QVERIFY2(floodUpdates <= 2 * (1500 / MainWindow::DISPLAY_STREAM_PERIOD_MS + 2),
+             qPrintable(QString::number(floodUpdates)));
+
+    feedFor(MainWindow::DISPLAY_STREAM_PERIOD_MS + 100, "ping"); // the last slow update
+    updates = 0;
+    feedFor(600, "ping");
+    QVERIFY2(updates >= 6, qPrintable(QString::number(updates)));
 }
 
 void TestRecvDisplay::rebuildShowsTheNewest5000Only()

@@ -6,42 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
-
-#if defined(Q_OS_UNIX)
-#include <sys/mman.h>
-#elif defined(Q_OS_WIN)
-#include <qt_windows.h>
-#endif
-
-FrameCache::Block FrameCache::allocateBlock()
-{
-#if defined(Q_OS_UNIX)
-    void *block = mmap(nullptr, BLOCK_SIZE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                       -1, 0);
-    if (block == MAP_FAILED)
-        throw std::bad_alloc();
-    return Block(static_cast<char *>(block));
-#elif defined(Q_OS_WIN)
-    void *block = VirtualAlloc(nullptr, BLOCK_SIZE, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-    if (!block)
-        throw std::bad_alloc();
-    return Block(static_cast<char *>(block));
-#else
-    return Block(new char[BLOCK_SIZE]);
-#endif
-}
-
-void FrameCache::BlockRelease::operator()(char *block) const
-{
-#if defined(Q_OS_UNIX)
-    munmap(block, BLOCK_SIZE);
-#elif defined(Q_OS_WIN)
-    VirtualFree(block, 0, MEM_RELEASE);
-#else
-    delete[] block;
-#endif
-}
 
 qint64 FrameCache::append(bool received, const QString &timeStamp, const QByteArray &data)
 {
@@ -61,7 +25,7 @@ qint64 FrameCache::append(bool received, const QString &timeStamp, const QByteAr
     while (left > 0) {
         const quint64 offset = (streamEnd - blocksBase) % BLOCK_SIZE;
         if (streamEnd - blocksBase == blocks.size() * BLOCK_SIZE)
-            blocks.push_back(allocateBlock());
+            blocks.push_back(allocateMemoryBlock());
         const quint64 n = qMin(left, BLOCK_SIZE - offset);
         std::memcpy(blocks.back().get() + offset, from, n);
         from += n;

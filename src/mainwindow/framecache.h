@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/memoryblock.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -76,19 +78,11 @@ private:
     void releaseUnusedBytes();
     void copyBytes(quint64 position, quint32 length, char *out) const;
 
-    // The cached bytes run together in fixed blocks; byte p of the stream is at offset
-    // p - blocksBase from the start of blocks.front().
-    static constexpr quint64 BLOCK_SIZE = 1024 * 1024;
-    // Blocks come straight from the operating system, not from the heap: they live long and
-    // go oldest first, and among the heap's short-lived allocations they would hold on to
-    // memory that the heap could otherwise reuse. Pages of a block count only once written.
-    struct BlockRelease
-    {
-        void operator()(char *block) const;
-    };
-    using Block = std::unique_ptr<char[], BlockRelease>;
-    static Block allocateBlock();
-    std::deque<Block> blocks;
+    // The cached bytes run together in fixed blocks from the operating system (they live long
+    // and go oldest first); byte p of the stream is at offset p - blocksBase from the start of
+    // blocks.front().
+    static constexpr quint64 BLOCK_SIZE = MEMORY_BLOCK_SIZE;
+    std::deque<MemoryBlock> blocks;
     quint64 blocksBase = 0; // stream position of the first byte of blocks.front()
     quint64 streamEnd = 0;  // stream position just after the last cached byte
 

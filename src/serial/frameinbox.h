@@ -1,10 +1,13 @@
 #pragma once
 
+#include "serial/bytequeue.h"
+
 #include <QByteArray>
 #include <QMutex>
 #include <QObject>
 #include <QString>
 
+#include <deque>
 #include <vector>
 
 /**
@@ -12,13 +15,17 @@
  * each one. Every wake-up costs the window a pass of its event loop and a few system calls, and a
  * stream can bring hundreds of frames a second.
  *
- * The worker pushes; the window takes everything waiting at once. The first frame after the
- * window found the inbox empty signals framesWaiting(); later frames wait quietly until the
- * window takes again, which it does on its own, a short while later, for as long as frames keep
- * coming. So that a flood cannot pile up meanwhile, the inbox also signals, once per take, when
+ * The worker pushes; the window takes what waits, oldest first, all at once or a portion at a
+ * time. The first frame after the window found the inbox empty signals framesWaiting(); later
+ * frames wait quietly until the window takes again, which it does on its own, a short while
+ * later, for as long as frames keep coming, and at once while a portion leaves frames behind. So that a flood cannot pile up meanwhile, the inbox also signals, once per take, when
  * WAKE_FRAMES frames or WAKE_BYTES bytes are waiting. With wakeForEveryFrame on, the window is
  * signalled again after every take, so each frame is handled as soon as the window can (auto
  * reply needs that).
+ *
+ * A fast stream can get ahead of the window by tens of MiB. Waiting bytes are therefore kept in
+ * blocks of their own, which go back to the system as the window takes them, rather than in
+ * buffers spread across the heap among everything else the worker allocates.
  *
  * push() is called on the worker thread (a direct connection to SpWork::newFrame); everything
  * else on the window's thread, where the inbox lives.
@@ -42,6 +49,11 @@ public:
 
     /** Everything that waited, oldest first. */
     std::vector<Frame> takeAll();
+    /**
+     * The oldest frames, together no larger than maxBytes, or the oldest frame alone when it is
+     * larger. Sets *more to whether frames are left; while they are, the inbox does not signal.
+     */
+    std::vector<Frame> take(qint64 maxBytes, bool *more = nullptr);
 
 public slots:
     void push(QString timeStamp, QByteArray data);
@@ -51,9 +63,14 @@ signals:
     void framesWaiting();
 
 private:
+    struct Waiting
+    {
+        QString timeStamp;
+        int size;
+    };
     QMutex mutex;
-    std::vector<Frame> frames;
-    qint64 waitingBytes = 0;
+    std::deque<Waiting> waiting; // oldest first; their bytes, in turn, in bytes
+    ByteQueue bytes;
     bool signalOnPush = true;        // the window stopped looking on its own
     bool signalledSinceTake = false;
     bool wakeForEveryFrame = false;

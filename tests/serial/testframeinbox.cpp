@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 
 class TestFrameInbox : public QObject
@@ -13,10 +14,26 @@ private slots:
     void signalling();
     void aFloodSignalsOncePerTake_data();
     void aFloodSignalsOncePerTake();
+    void portions_data();
+    void portions();
+    void streamFromAnotherThreadArrivesWholeAndInOrder_data();
     void streamFromAnotherThreadArrivesWholeAndInOrder();
 };
 
-// Steps: 'p' push a frame, 't' take everything, 'w' wake for every frame on, 'q' off.
+namespace {
+// Frame i of a test stream: distinct bytes, 0 to sizeCycle - 1 of them (1 to 40 for 0).
+QByteArray testFrame(int i, int sizeCycle)
+{
+    const int size = sizeCycle > 0 ? (i * 7919) % sizeCycle : 1 + i % 40;
+    QByteArray frame(size, Qt::Uninitialized);
+    for (int k = 0; k < size; ++k)
+        frame[k] = char((i * 31 + k) & 0xff);
+    return frame;
+}
+} // namespace
+
+// Steps: 'p' push a frame, 't' take everything, 'o' take one frame, 'w' wake for every frame
+// on, 'q' off.
 // expected: the framesWaiting() count after each step.
 void TestFrameInbox::signalling_data()
 {
@@ -35,6 +52,8 @@ void TestFrameInbox::signalling_data()
         << "ptpwp" << QList<int>{1, 1, 1, 1, 1};
     QTest::newRow("switching it off keeps quiet until the window finds it empty")
         << "wptqptp" << QList<int>{0, 1, 1, 1, 2, 2, 2};
+    QTest::newRow("quiet while a portion left frames: the window comes back by itself")
+        << "wpppoptp" << QList<int>{0, 1, 1, 1, 1, 1, 1, 2};
 }
 
 void TestFrameInbox::signalling()
@@ -49,6 +68,7 @@ void TestFrameInbox::signalling()
         switch (step.toLatin1()) {
         case 'p': inbox.push(QStringLiteral("00:00:00.000"), QByteArray("x")); break;
         case 't': inbox.takeAll(); break;
+        case 'o': inbox.take(1); break;
         case 'w': inbox.setWakeForEveryFrame(true); break;
         case 'q': inbox.setWakeForEveryFrame(false); break;
         }
@@ -91,8 +111,56 @@ void TestFrameInbox::aFloodSignalsOncePerTake()
     }
 }
 
+void TestFrameInbox::portions_data()
+{
+    QTest::addColumn<QList<int>>("sizes");
+    QTest::addColumn<int>("maxBytes");
+    QTest::addColumn<QList<int>>("framesPerTake");
+    QTest::newRow("as many as fit") << QList<int>{100, 100, 100} << 250 << QList<int>{2, 1};
+    QTest::newRow("exactly full") << QList<int>{100, 150, 1} << 250 << QList<int>{2, 1};
+    QTest::newRow("a larger frame goes alone")
+        << QList<int>{10, 1000, 10} << 100 << QList<int>{1, 1, 1};
+    QTest::newRow("frames across block boundaries")
+        << QList<int>{700000, 700000, 3000000, 5} << 1500000 << QList<int>{2, 1, 1};
+}
+
+void TestFrameInbox::portions()
+{
+    // Portions come oldest first with their bytes intact, and say whether frames are left.
+    QFETCH(QList<int>, sizes);
+    QFETCH(int, maxBytes);
+    QFETCH(QList<int>, framesPerTake);
+    auto frameBytes = [&sizes](int i) { return QByteArray(sizes[i], char('a' + i)); };
+    FrameInbox inbox;
+    for (int i = 0; i < sizes.size(); ++i)
+        inbox.push(QString::number(i), frameBytes(i));
+    int next = 0;
+    for (int t = 0; t < framesPerTake.size(); ++t) {
+        bool more = true;
+        const std::vector<FrameInbox::Frame> frames = inbox.take(maxBytes, &more);
+        QCOMPARE(int(frames.size()), framesPerTake[t]);
+        for (const FrameInbox::Frame &frame : frames) {
+            QCOMPARE(frame.timeStamp, QString::number(next));
+            QVERIFY(frame.data == frameBytes(next));
+            ++next;
+        }
+        QCOMPARE(more, t + 1 < framesPerTake.size());
+    }
+    QVERIFY(inbox.takeAll().empty());
+}
+
+void TestFrameInbox::streamFromAnotherThreadArrivesWholeAndInOrder_data()
+{
+    QTest::addColumn<qint64>("portion");
+    QTest::addColumn<int>("sizeCycle");
+    QTest::newRow("everything at once, small frames") << std::numeric_limits<qint64>::max() << 0;
+    QTest::newRow("4 KiB portions, frames up to 3 KiB") << qint64(4096) << 3000;
+}
+
 void TestFrameInbox::streamFromAnotherThreadArrivesWholeAndInOrder()
 {
+    QFETCH(qint64, portion);
+    QFETCH(int, sizeCycle);
     // A worker pushes as fast as it can while this thread takes whenever it is told to and now
     // and then on its own, as the window does. Every frame must arrive once, in order.
     constexpr int FRAMES = 200000;
@@ -100,16 +168,16 @@ void TestFrameInbox::streamFromAnotherThreadArrivesWholeAndInOrder()
     std::atomic<int> signalCount{0};
     connect(&inbox, &FrameInbox::framesWaiting, this, [&signalCount] { ++signalCount; },
             Qt::DirectConnection);
-    std::thread worker([&inbox] {
+    std::thread worker([&inbox, sizeCycle] {
         for (int i = 0; i < FRAMES; ++i)
-            inbox.push(QString::number(i), QByteArray::number(i));
+            inbox.push(QString::number(i), testFrame(i, sizeCycle));
     });
     int next = 0;
     bool ok = true;
     while (next < FRAMES && ok) {
-        for (FrameInbox::Frame &frame : inbox.takeAll()) {
+        for (FrameInbox::Frame &frame : inbox.take(portion)) {
             ok = ok && frame.timeStamp == QString::number(next)
-                 && frame.data == QByteArray::number(next);
+                 && frame.data == testFrame(next, sizeCycle);
             ++next;
         }
     }

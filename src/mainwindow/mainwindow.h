@@ -72,6 +72,8 @@ public:
     void flushPendingFrames();
     /** Every frame shown since the last clear, oldest first (bounded). */
     const FrameCache &frameCache() const { return recvAreaDisplayFrame; }
+    /** Where the serial worker hands received frames over to the window. */
+    FrameInbox &receivedFrames() { return frameInbox; }
 
     /** The data bits, stop bits and parity that the next open uses. */
     QStringList lineSettings() const { return {dataBits, stopBits, parity}; }
@@ -100,6 +102,13 @@ public:
     static constexpr size_t FEW_FRAMES_PER_TAKE = 64;
     /** Longest stretch the window spends showing frames before it serves other events. */
     static constexpr int DISPLAY_SLICE_MS = 8;
+    /**
+     * Longest stretch the window spends handling arrived frames before it serves other events,
+     * and the bytes it takes from the inbox at a time meanwhile. Each pass has a fixed cost:
+     * with much shorter passes a firehose gets further ahead of the window.
+     */
+    static constexpr int TAKE_SLICE_MS = 20;
+    static constexpr qint64 BYTES_PER_TAKE = 256 * 1024;
 
 signals:
     void spStart(QString comPort = QString(), QString baudrate = QString(),

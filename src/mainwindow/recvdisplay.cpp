@@ -27,8 +27,24 @@ const QColor sentMarkColor(QStringLiteral("red"));
 
 void MainWindow::takeArrivedFrames()
 {
-    std::vector<FrameInbox::Frame> frames = frameInbox.takeAll();
-    if (frames.empty()) {
+    // While ticking, the display waits for the tick, which shows what is due.
+    const bool ticking = !autoReplyOn;
+    // A flood is handled in portions, so that the window keeps answering meanwhile.
+    QElapsedTimer slice;
+    slice.start();
+    size_t taken = 0;
+    bool more = false;
+    do {
+        std::vector<FrameInbox::Frame> frames = frameInbox.take(BYTES_PER_TAKE, &more);
+        if (frames.empty())
+            break;
+        if (taken == 0 && ticking)
+            receiveTickTimer.start(DISPLAY_PERIOD_MS);
+        taken += frames.size();
+        for (FrameInbox::Frame &frame : frames)
+            handleNewRecvFrame(std::move(frame.timeStamp), std::move(frame.data));
+    } while (more && slice.elapsed() < TAKE_SLICE_MS);
+    if (taken == 0) {
         // The stream has paused; the inbox signals the next frame. Whatever is still waiting to
         // be shown goes out on the display timer again.
         receiveTickTimer.stop();
@@ -36,30 +52,27 @@ void MainWindow::takeArrivedFrames()
             scheduleDisplayFlush();
         return;
     }
-    // While ticking, the display waits for the tick, which shows what is due.
-    const bool ticking = !autoReplyOn;
-    if (ticking)
-        receiveTickTimer.start(DISPLAY_PERIOD_MS);
-    for (FrameInbox::Frame &frame : frames)
-        handleNewRecvFrame(std::move(frame.timeStamp), std::move(frame.data));
     if (recvFile->hasPending()) {
         recvFile->flush();
         fileFlushTimer.stop();
     }
-    if (!ticking)
-        return;
-    // Half a tick early is closer than a tick late.
-    const auto sinceDisplay = [this] {
-        return lastDisplayFlush.isValid() ? lastDisplayFlush.elapsed() : qint64(displayPeriodMs);
-    };
-    if (sinceDisplay() + DISPLAY_PERIOD_MS / 2 >= displayPeriodMs)
-        showPendingFrames(DISPLAY_SLICE_MS);
-    // A trickle is taken when the display is next due; a flood every DISPLAY_PERIOD_MS, so that
-    // no single take grows large.
-    if (frames.size() <= FEW_FRAMES_PER_TAKE) {
-        receiveTickTimer.start(int(qMax<qint64>(DISPLAY_PERIOD_MS / 2,
-                                                displayPeriodMs - sinceDisplay())));
+    if (ticking) {
+        // Half a tick early is closer than a tick late.
+        const auto sinceDisplay = [this] {
+            return lastDisplayFlush.isValid() ? lastDisplayFlush.elapsed() : qint64(displayPeriodMs);
+        };
+        if (sinceDisplay() + DISPLAY_PERIOD_MS / 2 >= displayPeriodMs)
+            showPendingFrames(DISPLAY_SLICE_MS);
+        // A trickle is taken when the display is next due; a flood every DISPLAY_PERIOD_MS, so
+        // that no single take grows large.
+        if (!more && taken <= FEW_FRAMES_PER_TAKE) {
+            receiveTickTimer.start(int(qMax<qint64>(DISPLAY_PERIOD_MS / 2,
+                                                    displayPeriodMs - sinceDisplay())));
+        }
     }
+    // The rest once other events have been served.
+    if (more)
+        receiveTickTimer.start(0);
 }
 
 void MainWindow::handleNewRecvFrame(QString timeStamp, QByteArray data)

@@ -40,6 +40,8 @@ private slots:
     void liveViewKeepsTheNewestFrames();
     void continuousParagraphsStayShort();
     void displaySlowsForAFloodAndRecovers();
+    void floodIsTakenInSlices_data();
+    void floodIsTakenInSlices();
     void rebuildShowsTheNewest5000Only();
     void countersAndClear();
     void receiveFileLines_data();
@@ -244,6 +246,43 @@ void TestRecvDisplay::displaySlowsForAFloodAndRecovers()
     updates = 0;
     feedFor(600, "ping");
     QVERIFY2(updates >= 6, qPrintable(QString::number(updates)));
+}
+
+void TestRecvDisplay::floodIsTakenInSlices_data()
+{
+    QTest::addColumn<bool>("autoReply");
+    QTest::newRow("display ticking") << false;
+    QTest::newRow("auto reply: woken for every frame") << true;
+}
+
+void TestRecvDisplay::floodIsTakenInSlices()
+{
+    // Far more frames wait in the inbox than one pass handles: the window serves other events
+    // between passes, and every frame still arrives, in order, including those pushed while the
+    // window works through the flood and after it.
+    QFETCH(bool, autoReply);
+    MainWindowFixture f;
+    MainWindow *w = f.createWindow();
+    if (autoReply)
+        f.widget<QCheckBox>("autoReplyCheckBox")->click();
+    const int flood = 300000;
+    for (int i = 0; i < flood; ++i)
+        w->receivedFrames().push(QStringLiteral("10:00:00.000"), QByteArray::number(i));
+    int handledWhenServed = -1;
+    QTimer::singleShot(0, this, [&] {
+        handledWhenServed = w->frameCache().size();
+        w->receivedFrames().push(QStringLiteral("10:00:01.000"), "meanwhile");
+    });
+    QTRY_VERIFY(handledWhenServed >= 0);
+    QVERIFY2(handledWhenServed < flood, qPrintable(QString::number(handledWhenServed)));
+    QTRY_COMPARE_WITH_TIMEOUT(w->frameCache().size(), flood + 1, 30000);
+
+    w->receivedFrames().push(QStringLiteral("10:00:02.000"), "after");
+    QTRY_COMPARE(w->frameCache().size(), flood + 2);
+    QCOMPARE(w->frameCache().dataAt(0), QByteArray("0"));
+    QCOMPARE(w->frameCache().dataAt(flood - 1), QByteArray::number(flood - 1));
+    QCOMPARE(w->frameCache().dataAt(flood), QByteArray("meanwhile"));
+    QCOMPARE(w->frameCache().dataAt(flood + 1), QByteArray("after"));
 }
 
 void TestRecvDisplay::rebuildShowsTheNewest5000Only()

@@ -18,7 +18,8 @@
  * The worker pushes; the window takes what waits, oldest first, all at once or a portion at a
  * time. The first frame after the window found the inbox empty signals framesWaiting(); later
  * frames wait quietly until the window takes again, which it does on its own, a short while
- * later, for as long as frames keep coming, and at once while a portion leaves frames behind. So that a flood cannot pile up meanwhile, the inbox also signals, once per take, when
+ * later, for as long as frames keep coming, and at once while a portion leaves frames behind.
+ * So that a flood cannot pile up meanwhile, the inbox also signals, once per take, when
  * WAKE_FRAMES frames or WAKE_BYTES bytes are waiting. With wakeForEveryFrame on, the window is
  * signalled again after every take, so each frame is handled as soon as the window can (auto
  * reply needs that).

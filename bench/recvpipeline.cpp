@@ -42,21 +42,19 @@ double cpuSeconds()
            + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// CPU seconds of each thread of this process, by thread name.
+// CPU seconds of each thread of this process, by thread name. Taken from the scheduler's run
+// time in nanoseconds: the tick-based counters in /proc/.../stat are too coarse for a thread that
+// runs a few microseconds a hundred times a second.
 QMap<QString, double> threadCpuSeconds()
 {
     QMap<QString, double> out;
-    const long tick = sysconf(_SC_CLK_TCK);
     for (const QString &tid : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stat("/proc/self/task/" + tid + "/stat");
-        if (!stat.open(QIODevice::ReadOnly))
+        QFile comm("/proc/self/task/" + tid + "/comm");
+        QFile schedstat("/proc/self/task/" + tid + "/schedstat");
+        if (!comm.open(QIODevice::ReadOnly) || !schedstat.open(QIODevice::ReadOnly))
             continue;
-        const QByteArray line = stat.readAll();
-        const int open = line.indexOf('('), close = line.lastIndexOf(')');
-        const QString name = QString::fromLatin1(line.mid(open + 1, close - open - 1));
-        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-        if (fields.size() > 12)
-            out[name] += (fields[11].toDouble() + fields[12].toDouble()) / double(tick);
+        const QString name = QString::fromLatin1(comm.readAll().trimmed());
+        out[name] += schedstat.readAll().split(' ').value(0).toDouble() / 1e9;
     }
     return out;
 }

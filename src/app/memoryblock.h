@@ -7,7 +7,8 @@
  * Memory in fixed blocks straight from the operating system, not from the heap, for buffers
  * that hold a stream's bytes. Among the heap's short-lived allocations such buffers would hold
  * on to memory the heap could otherwise reuse; a released block goes back to the system at once.
- * Pages of a block count only once written.
+ * Where the system allows it, a block's pages are all mapped when it is allocated (it is meant to
+ * be filled).
  */
 constexpr std::size_t MEMORY_BLOCK_SIZE = 1024 * 1024;
 

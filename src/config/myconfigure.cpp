@@ -45,6 +45,7 @@ void MyConfigure::resetSpDefaults()
     dataBitCount = QStringLiteral("8");
     stopBitCount = QStringLiteral("1");
     parity = QStringLiteral("None");
+    autoReconnect = true;
 }
 
 void MyConfigure::resetCheckOptDefaults()
@@ -146,6 +147,9 @@ void MyConfigure::readSpSection(const QJsonObject &sp)
     stopBitCount = stringOr(sp, QStringLiteral("stopBitCount"), stopBitCount);
     parity = stringOr(sp, QStringLiteral("parity"), parity);
     hwFlowCtr = stringOr(sp, QStringLiteral("hwFlowCtr"), hwFlowCtr);
+    // Unlike the other flags, anything but a boolean leaves it on: losing the device is common,
+    // and a damaged value should not quietly take the reconnect away.
+    autoReconnect = sp.value(QLatin1String("autoReconnect")).toBool(true);
 }
 
 void MyConfigure::readCheckOptSection(const QJsonObject &opt)
@@ -204,6 +208,7 @@ void MyConfigure::rebuildSpSection()
     sp.insert(QStringLiteral("stopBitCount"), stopBitCount);
     sp.insert(QStringLiteral("parity"), parity);
     sp.insert(QStringLiteral("hwFlowCtr"), hwFlowCtr);
+    sp.insert(QStringLiteral("autoReconnect"), autoReconnect);
     rootObject.insert(QStringLiteral("sp"), sp);
 }
 
@@ -242,6 +247,14 @@ PortParams MyConfigure::spConfig() const
 void MyConfigure::saveSpConfig()
 {
     QMutexLocker locker(&mutex);
+    rebuildSpSection();
+    writeConfigFile();
+}
+
+void MyConfigure::setAutoReconnect(bool on)
+{
+    QMutexLocker locker(&mutex);
+    autoReconnect = on;
     rebuildSpSection();
     writeConfigFile();
 }

@@ -51,6 +51,9 @@ public:
     QString dataBitCount;
     QString stopBitCount;
     QString parity;
+    /** Reopen a port whose device went away, once it is back. Written only through
+     *  setAutoReconnect(), on the GUI thread. */
+    bool autoReconnect = true;
 
     // "checkOpt" section: display and send options.
     bool recvHex = false;
@@ -71,6 +74,8 @@ public:
     PortParams spConfig() const;
 
     void saveSpConfig();
+    /** Thread-safe: assigns autoReconnect, rebuilds "sp" and writes the file. */
+    void setAutoReconnect(bool on);
     void saveCheckOptConfig();
     /** Trims the text, moves it to the front (no duplicates), keeps 100 entries, writes. */
     void addHistory(const QString &text);

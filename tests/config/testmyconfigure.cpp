@@ -151,6 +151,8 @@ private slots:
     void fileUntouchedUntilFirstSave();
     void failedOpenNeverWrites();
     void roundTripKeepsEverySection();
+    void autoReconnectIsOnUnlessStoredOff_data();
+    void autoReconnectIsOnUnlessStoredOff();
     void unknownKeysSurviveOnlyOutsideRebuiltSections();
     void addHistoryOrdersTrimsAndDedupes_data();
     void addHistoryOrdersTrimsAndDedupes();
@@ -403,6 +405,39 @@ void TestMyConfigure::roundTripKeepsEverySection()
     }
     MyConfigure reloaded(cfgPath());
     QCOMPARE(snapshot(reloaded), expected);
+}
+
+void TestMyConfigure::autoReconnectIsOnUnlessStoredOff_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("on");
+    QTest::newRow("no file content") << QByteArray() << true;
+    QTest::newRow("section missing") << QByteArray("{}") << true;
+    QTest::newRow("key missing") << QByteArray(R"({"sp": {"comPort": "COM3"}})") << true;
+    // Unlike the other flags, a value of the wrong type does not switch it off.
+    QTest::newRow("text") << QByteArray(R"({"sp": {"autoReconnect": "false"}})") << true;
+    QTest::newRow("number") << QByteArray(R"({"sp": {"autoReconnect": 0}})") << true;
+    QTest::newRow("null") << QByteArray(R"({"sp": {"autoReconnect": null}})") << true;
+    QTest::newRow("stored off") << QByteArray(R"({"sp": {"autoReconnect": false}})") << false;
+    QTest::newRow("stored on") << QByteArray(R"({"sp": {"autoReconnect": true}})") << true;
+}
+
+void TestMyConfigure::autoReconnectIsOnUnlessStoredOff()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, on);
+    writeCfg(content);
+    if (content.isEmpty())
+        QTest::ignoreMessage(QtDebugMsg, "configure json error!");
+    MyConfigure store(cfgPath());
+    QCOMPARE(store.autoReconnect, on);
+
+    // Kept when a port is opened (the worker rebuilds the section), and read back as stored.
+    store.setAutoReconnect(!on);
+    store.storeSpConfig(portParams(4));
+    QCOMPARE(readCfgObject().value("sp").toObject().value("autoReconnect"), QJsonValue(!on));
+    MyConfigure reloaded(cfgPath());
+    QCOMPARE(reloaded.autoReconnect, !on);
 }
 
 void TestMyConfigure::unknownKeysSurviveOnlyOutsideRebuiltSections()

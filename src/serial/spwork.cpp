@@ -6,6 +6,10 @@
 #include <QSerialPort>
 #include <QTimer>
 
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#endif
+
 SpWork::SpWork(MyConfigure *config, QObject *parent)
     : QObject(parent), config(config), splitter(config->splitterInterval)
 {
@@ -18,12 +22,14 @@ void SpWork::start(QString comPort, QString baudrate, QString dataBits, QString 
                    QString parity, QString hwFlowCtr)
 {
     if (openSerialPort(comPort, baudrate, dataBits, stopBits, parity, hwFlowCtr) != 0) {
+        emit openComFailed(openFailureReason(openFailure));
         emit openComResult(false);
         return;
     }
     frameTimer = new QTimer(this);
     emit openComResult(true);
     connect(serialPort, &QSerialPort::readyRead, this, &SpWork::newData);
+    connect(serialPort, &QSerialPort::errorOccurred, this, &SpWork::onPortError);
     connect(frameTimer, &QTimer::timeout, this, &SpWork::onFrameTimeoutEnough);
 }
 
@@ -95,6 +101,9 @@ int32_t SpWork::openSerialPort(QString serialPortName, QString serialPortBaudRat
     if (!serialPort->open(QIODevice::ReadWrite)) {
         qDebug("Failed to open port %s, error: %s", serialPortName.toLocal8Bit().constData(),
                serialPort->errorString().toLocal8Bit().constData());
+        openFailure = {serialPort->error(), serialPort->errorString(),
+                       serialPort->error() == QSerialPort::PermissionError &&
+                           portAccessDenied(serialPortName)};
         return -1;
     }
     // Whatever the driver collected before we owned the port belongs to nobody.
@@ -127,10 +136,45 @@ void SpWork::writeData(QByteArray data)
 
 void SpWork::closeSp()
 {
-    // The buffer and the idle timer are left alone: a frame still buffered goes out with the next
-    // idle flush, as long as this thread keeps running.
-    if (serialPort)
-        serialPort->close();
+    // The frame being cut goes out now: the thread is stopped right after a close, before an
+    // idle flush could come.
+    if (serialPort && serialPort->isOpen())
+        finishPort();
+}
+
+void SpWork::onPortError(QSerialPort::SerialPortError error)
+{
+    if (!portErrorMeansLoss(error, lineHungUp()))
+        return;
+    qDebug("port %s lost: %s", qUtf8Printable(serialPort->portName()),
+           qUtf8Printable(serialPort->errorString()));
+    finishPort();
+    emit portLost();
+}
+
+bool SpWork::lineHungUp() const
+{
+#ifdef Q_OS_UNIX
+    // After a hang-up every read returns nothing and the line stays readable, so the port would
+    // report the same read error again at once, for ever.
+    pollfd line{int(serialPort->handle()), POLLIN, 0};
+    return ::poll(&line, 1, 0) > 0 && (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+#else
+    return false;
+#endif
+}
+
+void SpWork::finishPort()
+{
+    // Closing a line that is gone raises errors of its own, which must not count as a loss.
+    disconnect(serialPort, nullptr, this, nullptr);
+    if (serialPort->bytesAvailable() > 0)
+        newData();
+    if (frameTimer) {
+        onFrameTimeoutEnough();
+        frameTimer->stop();
+    }
+    serialPort->close();
 }
 
 void SpWork::onFrameTimeoutEnough()

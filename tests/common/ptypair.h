@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -42,6 +43,29 @@ public:
     bool isValid() const { return master >= 0; }
     QString slavePath() const { return path; }
     int masterFd() const { return master; }
+    /** The pair's own handle on the program's side (it keeps the device node alive). */
+    int slaveFd() const { return slave; }
+
+    /**
+     * The device goes away, as when the program on the other side ends: both descriptors are
+     * closed, so the port hangs up (the system drops whatever it had not read yet) and its node
+     * disappears once the program closes it too.
+     */
+    void hangUp()
+    {
+        if (master >= 0)
+            ::close(master);
+        if (slave >= 0)
+            ::close(slave);
+        master = slave = -1;
+    }
+
+    /** Bytes the device sent that the program has not read yet. */
+    int unreadByProgram() const
+    {
+        int count = 0;
+        return slave >= 0 && ::ioctl(slave, FIONREAD, &count) == 0 ? count : -1;
+    }
 
     /**
      * Writes everything, waiting for the line to take it, but gives up (returns false) when the

@@ -19,7 +19,9 @@
 #include <QtTest>
 
 #include <atomic>
+#include <ctime>
 #include <memory>
+#include <pthread.h>
 #include <thread>
 
 // Plays the main window's side of the wiring: the same four signals, connected the same way.
@@ -71,12 +73,14 @@ private slots:
     void startReportsOnceAndStoresParameters_data();
     void startReportsOnceAndStoresParameters();
     void noSerialPortStoresNothing();
+    void portHeldElsewhereSaysSo();
     void writeDataReachesDevice();
     void writeAndCloseBeforeStartAreHarmless();
     void quietLineFlushesFrame();
     void splitterIntervalReachesRunningWorker_data();
     void splitterIntervalReachesRunningWorker();
-    void closeLeavesBufferForIdleFlush();
+    void closeDeliversTheFrameBeingCut();
+    void hangUpDeliversEveryByteReadThenReportsLoss();
     void conservesEveryByteOfLongStream();
     void opensWhileGuiThreadSaves();
 
@@ -95,6 +99,8 @@ private:
     std::unique_ptr<QObject> relay; // lives on the test thread; the worker's signals hop onto it
     QPointer<SpWork> worker;
     QList<bool> results;
+    QStringList failures; // the reasons reported before each failed result
+    int losses = 0;
     QList<Frame> frames;
 };
 
@@ -108,6 +114,8 @@ void TestSpWork::init()
     driver = std::make_unique<Driver>();
     relay = std::make_unique<QObject>();
     results.clear();
+    failures.clear();
+    losses = 0;
     frames.clear();
 }
 
@@ -143,6 +151,11 @@ void TestSpWork::launchWorker()
     connect(
         worker, &SpWork::openComResult, relay.get(), [this](bool ok) { results << ok; },
         Qt::QueuedConnection);
+    connect(
+        worker, &SpWork::openComFailed, relay.get(),
+        [this](const QString &reason) { failures << reason; }, Qt::QueuedConnection);
+    connect(
+        worker, &SpWork::portLost, relay.get(), [this] { ++losses; }, Qt::QueuedConnection);
     connect(
         worker, &SpWork::newFrame, relay.get(),
         [this](const QString &stamp, const QByteArray &data) {
@@ -196,29 +209,33 @@ void TestSpWork::startReportsOnceAndStoresParameters_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("refusal"); // the debug line that names the refused value
+    QTest::addColumn<QString>("reason");  // what the worker says before a failed result
 
     const QString port = QStringLiteral("<pty>"); // replaced by the pseudo-terminal's path
     QTest::newRow("usual settings open")
-        << QStringList{port, "115200", "8", "1", "None", "None"} << true << QString();
+        << QStringList{port, "115200", "8", "1", "None", "None"} << true << QString() << QString();
     QTest::newRow("other accepted strings open")
-        << QStringList{port, "9600", "7", "2", "Even", "Hardware"} << true << QString();
+        << QStringList{port, "9600", "7", "2", "Even", "Hardware"} << true << QString()
+        << QString();
     QTest::newRow("stop bits with trailing blank refused")
         << QStringList{port, "115200", "8", "1 ", "None", "None"} << false
-        << "stop bit is not right";
+        << "stop bit is not right" << QString();
     QTest::newRow("lower-case parity refused")
-        << QStringList{port, "115200", "8", "1", "none", "None"} << false << "parity is not right";
-    QTest::newRow("empty data bits refused")
-        << QStringList{port, "115200", "", "1", "None", "None"} << false << "data bit is not right";
+        << QStringList{port, "115200", "8", "1", "none", "None"} << false << "parity is not right"
+        << QString();
+    QTest::newRow("empty data bits refused") << QStringList{port, "115200", "", "1", "None", "None"}
+                                             << false << "data bit is not right" << QString();
     QTest::newRow("nine data bits refused") << QStringList{port, "115200", "9", "1", "None", "None"}
-                                            << false << "data bit is not right";
+                                            << false << "data bit is not right" << QString();
     QTest::newRow("lower-case flow control refused")
         << QStringList{port, "115200", "8", "1", "None", "hardware"} << false
-        << "flow ctr is not right";
+        << "flow ctr is not right" << QString();
     // Data bits are the first value tested, so six empty strings fail there.
-    QTest::newRow("no arguments") << QStringList{} << false << "data bit is not right";
+    QTest::newRow("no arguments") << QStringList{} << false << "data bit is not right" << QString();
     QTest::newRow("device that does not exist")
         << QStringList{"/nonexistent/ttyZ0", "115200", "8", "1", "None", "None"} << false
-        << "Failed to open port /nonexistent/ttyZ0, error: .+";
+        << "Failed to open port /nonexistent/ttyZ0, error: .+"
+        << "串口不存在";
 }
 
 void TestSpWork::startReportsOnceAndStoresParameters()
@@ -226,6 +243,7 @@ void TestSpWork::startReportsOnceAndStoresParameters()
     QFETCH(QStringList, args);
     QFETCH(bool, ok);
     QFETCH(QString, refusal);
+    QFETCH(QString, reason);
     args.replaceInStrings(QStringLiteral("<pty>"), pty->slavePath());
 
     if (!refusal.isEmpty())
@@ -241,6 +259,7 @@ void TestSpWork::startReportsOnceAndStoresParameters()
     QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, 5000);
     syncWithWorker();
     QCOMPARE(results, QList<bool>{ok});
+    QCOMPARE(failures, ok ? QStringList() : QStringList{reason});
 
     // Stored even when refused, exactly as given.
     while (args.size() < 6)
@@ -251,7 +270,7 @@ void TestSpWork::startReportsOnceAndStoresParameters()
         sp.value("dataBitCount").toString(), sp.value("stopBitCount").toString(),
         sp.value("parity").toString(),       sp.value("hwFlowCtr").toString()};
     QCOMPARE(stored, args);
-    QCOMPARE(sp.size(), 6);
+    QCOMPARE(sp.size(), 7); // and whether to reconnect, which the worker leaves alone
 
     // Both objects were made by start() on the worker thread, and the idle timer only after a
     // successful open. The worker is idle now, so its children can be looked at from here.
@@ -281,6 +300,17 @@ void TestSpWork::noSerialPortStoresNothing()
     QVERIFY(config->spConfig() == before);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), fileBefore);
+}
+
+void TestSpWork::portHeldElsewhereSaysSo()
+{
+    QSerialPort other(pty->slavePath());
+    QVERIFY(other.open(QIODevice::ReadWrite));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Failed to open port "));
+    launchWorker();
+    emit driver->spStart(pty->slavePath(), "115200", "8", "1", "None", "None");
+    QTRY_COMPARE_WITH_TIMEOUT(results, QList<bool>{false}, 5000);
+    QCOMPARE(failures, QStringList{"串口被其他程序占用"});
 }
 
 void TestSpWork::writeDataReachesDevice()
@@ -374,7 +404,7 @@ void TestSpWork::splitterIntervalReachesRunningWorker()
     QTRY_COMPARE_WITH_TIMEOUT(frameData(), (QStringList{"a", "b"}), 5000);
 }
 
-void TestSpWork::closeLeavesBufferForIdleFlush()
+void TestSpWork::closeDeliversTheFrameBeingCut()
 {
     openPort();
     // Close from inside the read, on the worker thread, so the close certainly comes before the
@@ -392,6 +422,57 @@ void TestSpWork::closeLeavesBufferForIdleFlush()
     QCOMPARE(pty->readAvailable(300), QByteArray());
     syncWithWorker();
     QCOMPARE(frames.size(), 1);
+    QCOMPARE(losses, 0); // closing is not a loss
+}
+
+void TestSpWork::hangUpDeliversEveryByteReadThenReportsLoss()
+{
+    openPort();
+    pthread_t workerThread{};
+    QMetaObject::invokeMethod(
+        worker, [] { return pthread_self(); }, Qt::BlockingQueuedConnection, &workerThread);
+    clockid_t workerClock{};
+    QCOMPARE(pthread_getcpuclockid(workerThread, &workerClock), 0);
+
+    // The device ends right after the worker took the last bytes the system had for it, while
+    // the frame is still being cut (the system itself drops what was not read at a hang-up).
+    QSerialPort *port = worker->findChild<QSerialPort *>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(port);
+    PtyPair *device = pty.get();
+    ScopedConnection hook{connect(port, &QSerialPort::readyRead, port, [device] {
+        if (device->isValid() && device->unreadByProgram() == 0)
+            device->hangUp();
+    })};
+    QByteArray data(600, '\0');
+    QRandomGenerator(12).fillRange(reinterpret_cast<quint32 *>(data.data()), data.size() / 4);
+    QList<Frame> framesAtLoss;
+    ScopedConnection atLoss{connect(
+        worker, &SpWork::portLost, relay.get(), [&] { framesAtLoss = frames; },
+        Qt::QueuedConnection)};
+    // One plain write: the hook may close the descriptor as soon as the bytes are in.
+    QCOMPARE(::write(pty->masterFd(), data.constData(), size_t(data.size())), ssize_t(data.size()));
+    QTRY_COMPARE_WITH_TIMEOUT(losses, 1, 5000);
+
+    // Every byte read came out as frames before the loss was reported.
+    QByteArray delivered;
+    for (const Frame &f : framesAtLoss)
+        delivered += f.data;
+    QCOMPARE(delivered.toHex(), data.toHex());
+    syncWithWorker();
+    QCOMPARE(frames.size(), framesAtLoss.size());
+    QVERIFY(!port->isOpen());
+
+    // Then the thread sleeps: a worker that kept polling the dead line would burn most of a core.
+    const auto cpuNs = [workerClock] {
+        timespec t{};
+        clock_gettime(workerClock, &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    };
+    const qint64 before = cpuNs();
+    QTest::qWait(1000);
+    const qint64 used = cpuNs() - before;
+    QVERIFY2(used < 2000000, qPrintable(QStringLiteral("%1 us").arg(used / 1000)));
+    QCOMPARE(losses, 1);
 }
 
 void TestSpWork::conservesEveryByteOfLongStream()

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QTextCodec>
+#include <QTimer>
 
 #ifdef Q_OS_LINUX
 #include "app/udevportmonitor.h"
@@ -22,15 +23,30 @@ int main(int argc, char *argv[])
     Q_INIT_RESOURCE(resources);
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
 
-    globalPortInfo = new MySerialPortInfo;
-    auto *deviceChangeFilter = new MyQAbstractNativeEventFilter(globalPortInfo);
-    app.installNativeEventFilter(deviceChangeFilter);
+    // Device notifications cover the system's own ports where they can be had; virtual ports
+    // never send any. What they do not cover is found by a cheap probe once a second.
+    MySerialPortInfo::ChangeProbe probe = &MySerialPortInfo::presentExtraPortPaths;
 #ifdef Q_OS_LINUX
     // Linux has no device-change messages; udev's tty events trigger the same rescan.
     auto *udevMonitor = new UdevPortMonitor;
+    if (!udevMonitor->receivesEvents()) {
+        probe = [] {
+            return MySerialPortInfo::systemDevicePaths() +
+                   MySerialPortInfo::presentExtraPortPaths();
+        };
+    }
+#endif
+    globalPortInfo = new MySerialPortInfo(MySerialPortInfo::systemPorts, probe);
+#ifdef Q_OS_LINUX
     QObject::connect(udevMonitor, &UdevPortMonitor::ttyAddedOrRemoved, globalPortInfo,
                      &MySerialPortInfo::refreshPortList);
 #endif
+    auto *deviceChangeFilter = new MyQAbstractNativeEventFilter(globalPortInfo);
+    app.installNativeEventFilter(deviceChangeFilter);
+    QTimer portRescanTimer;
+    QObject::connect(&portRescanTimer, &QTimer::timeout, globalPortInfo,
+                     &MySerialPortInfo::rescanIfChanged);
+    portRescanTimer.start(MySerialPortInfo::PORT_RESCAN_MS);
     globalConfigure = new MyConfigure;
     // Settings fixed at build time, each overridable by its ZINTAR_* environment variable.
     globalHttpHandle = new MyHttpHandle;

@@ -1,16 +1,40 @@
 #include "app/myserialportinfo.h"
 
 #include <QDebug>
+#include <QFile>
+#include <QFileInfo>
 #include <QSerialPortInfo>
 
-MySerialPortInfo::MySerialPortInfo(PortSource source, QObject *parent)
-    : QObject(parent), source(std::move(source))
+#ifdef Q_OS_LINUX
+#include <dirent.h>
+#endif
+
+MySerialPortInfo::MySerialPortInfo(PortSource source, ChangeProbe probe, QObject *parent)
+    : QObject(parent), source(std::move(source)), probe(std::move(probe))
 {
+    if (!this->probe) {
+        this->probe = [this] {
+            QStringList names;
+            for (const PortEntry &port : this->source())
+                names.append(port.portName);
+            return names;
+        };
+    }
     refreshPortList();
+}
+
+bool MySerialPortInfo::rescanIfChanged()
+{
+    if (probe() == probedAtLastScan)
+        return false;
+    refreshPortList();
+    return true;
 }
 
 QStringList MySerialPortInfo::refreshPortList()
 {
+    // Probed before the scan: a device that arrives in between shows in the next probe too.
+    probedAtLastScan = probe();
     QStringList list;
     for (const PortEntry &port : source())
         list.append(port.portName + QLatin1Char('-') + port.description);
@@ -29,8 +53,53 @@ QList<PortEntry> MySerialPortInfo::systemPorts()
     QList<PortEntry> ports;
     for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
         ports.append({info.portName(), info.description()});
-    ports.append(extraPorts(qEnvironmentVariable("ZINTAR_EXTRA_PORTS")));
+    ports.append(presentExtraPorts());
     return ports;
+}
+
+QList<PortEntry> MySerialPortInfo::presentExtraPorts()
+{
+    QList<PortEntry> ports;
+    for (const PortEntry &port : extraPorts(qEnvironmentVariable("ZINTAR_EXTRA_PORTS"))) {
+        if (QFileInfo::exists(port.portName))
+            ports.append(port);
+    }
+    return ports;
+}
+
+QStringList MySerialPortInfo::systemDevicePaths()
+{
+#ifdef Q_OS_LINUX
+    // Every serial device the kernel knows has an entry here, named as the port. The names are
+    // all a change needs (the descriptions come with the scan), so this is one directory read
+    // without a look at any entry.
+    QStringList names;
+    if (DIR *dir = ::opendir("/sys/class/tty")) {
+        while (const dirent *entry = ::readdir(dir)) {
+            if (entry->d_name[0] != '.')
+                names.append(QFile::decodeName(entry->d_name));
+        }
+        ::closedir(dir);
+    }
+    names.sort();
+    return names;
+#else
+    return {};
+#endif
+}
+
+QStringList MySerialPortInfo::presentExtraPortPaths()
+{
+    // Quiet, unlike extraPorts(), since it runs every second. A path that the list skips may
+    // cost a needless scan when it comes or goes, nothing more.
+    QStringList paths;
+    const QStringList named =
+        qEnvironmentVariable("ZINTAR_EXTRA_PORTS").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const QString &path : named) {
+        if (QFileInfo::exists(path))
+            paths.append(path);
+    }
+    return paths;
 }
 
 QList<PortEntry> MySerialPortInfo::extraPorts(const QString &colonSeparatedPaths)

@@ -20,20 +20,44 @@ struct PortEntry
  * or not; comparing with what is shown is the receiver's job. Lives on the GUI thread.
  *
  * The source of port entries is replaceable so the listing can be tested with a fixed list.
+ *
+ * Hot-plug without device notifications: rescanIfChanged(), run every PORT_RESCAN_MS by the
+ * caller's timer, asks a cheap change probe (device paths only, no descriptions) and scans only
+ * when its answer differs from the one at the previous scan.
  */
 class MySerialPortInfo : public QObject
 {
     Q_OBJECT
 public:
     using PortSource = std::function<QList<PortEntry>()>;
+    /** Something that changes whenever the port list may have; see rescanIfChanged(). */
+    using ChangeProbe = std::function<QStringList()>;
 
-    explicit MySerialPortInfo(PortSource source = systemPorts, QObject *parent = nullptr);
+    static constexpr int PORT_RESCAN_MS = 1000;
+
+    /** Without a probe, the port names of the source serve as one. */
+    explicit MySerialPortInfo(PortSource source = systemPorts, ChangeProbe probe = {},
+                              QObject *parent = nullptr);
 
     /** Scans once, emits serialPortInfoChanged with the result and returns it. */
     QStringList refreshPortList();
 
-    /** The system's ports followed by the virtual ports named in ZINTAR_EXTRA_PORTS. */
+    /** The system's ports followed by presentExtraPorts(). */
     static QList<PortEntry> systemPorts();
+    /**
+     * The virtual ports named in ZINTAR_EXTRA_PORTS that exist now (a pseudo-terminal's link
+     * goes when its program ends).
+     */
+    static QList<PortEntry> presentExtraPorts();
+
+    /**
+     * The names under which the system lists its serial devices (Linux: /sys/class/tty), read
+     * in one directory listing; empty on other systems. A probe for when device notifications
+     * cannot be had.
+     */
+    static QStringList systemDevicePaths();
+    /** The paths named in ZINTAR_EXTRA_PORTS that exist now. A probe for the virtual ports. */
+    static QStringList presentExtraPortPaths();
 
     /**
      * Virtual ports (pseudo-terminals, socat links) that the system's list cannot show, from a
@@ -48,10 +72,14 @@ public:
 public slots:
     /** Scans once and discards the list. */
     void handleTimeout();
+    /** Scans, emitting the list, only when the change probe's answer changed. True if it did. */
+    bool rescanIfChanged();
 
 signals:
     void serialPortInfoChanged(QStringList spList);
 
 private:
     PortSource source;
+    ChangeProbe probe;
+    QStringList probedAtLastScan;
 };

@@ -23,6 +23,10 @@ UdevPortMonitor::UdevPortMonitor(QObject *parent) : QObject(parent)
     const int fd = udev_monitor_get_fd(monitor);
     if (fd < 0)
         return;
+    if (udev_queue *queue = udev_queue_new(udevContext)) {
+        daemonRunning = udev_queue_get_udev_is_active(queue) != 0;
+        udev_queue_unref(queue);
+    }
     notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, &UdevPortMonitor::onReadable);
 }

@@ -9,8 +9,8 @@ struct udev_monitor;
 /**
  * Hot-plug on Linux: listens to udev's tty events through a socket notifier (no polling) and
  * emits ttyAddedOrRemoved() when a serial device arrives or leaves. Where no udev daemon runs
- * (containers) the monitor still starts, and simply never reports anything. Lives on the GUI
- * thread.
+ * (containers) the monitor still starts, and simply never reports anything: receivesEvents()
+ * tells the caller to find changes another way. Lives on the GUI thread.
  */
 class UdevPortMonitor : public QObject
 {
@@ -21,6 +21,8 @@ public:
 
     /** True when the monitor socket is listening. */
     bool isListening() const { return notifier != nullptr; }
+    /** True when it listens and a udev daemon runs to send it events. */
+    bool receivesEvents() const { return isListening() && daemonRunning; }
 
 signals:
     void ttyAddedOrRemoved();
@@ -31,4 +33,5 @@ private:
     struct udev *udevContext = nullptr;
     struct udev_monitor *monitor = nullptr;
     QSocketNotifier *notifier = nullptr;
+    bool daemonRunning = false;
 };

@@ -2,6 +2,8 @@
 #include "app/myserialportinfo.h"
 #include "app/udevportmonitor.h"
 
+#include "common/ptypair.h"
+
 #include <QtTest>
 
 class TestPortInfo : public QObject
@@ -13,6 +15,8 @@ private slots:
     void everyScanEmitsTheWholeList();
     void extraPorts_data();
     void extraPorts();
+    void rescanOnlyWhenTheProbeChanges();
+    void vanishingAndReturningVirtualPortIsSeen();
     void deviceChangeDecision_data();
     void deviceChangeDecision();
     void udevActionDecision_data();
@@ -87,6 +91,74 @@ void TestPortInfo::extraPorts()
                  port.portName);
     }
     QCOMPARE(got, names);
+}
+
+void TestPortInfo::rescanOnlyWhenTheProbeChanges()
+{
+    PortList ports{{"ttyUSB0", "adapter"}};
+    QStringList paths{"ttyS0", "ttyUSB0"};
+    int scans = 0;
+    MySerialPortInfo info(
+        [&] {
+            ++scans;
+            return ports;
+        },
+        [&] { return paths; });
+    QSignalSpy spy(&info, &MySerialPortInfo::serialPortInfoChanged);
+    QVERIFY(spy.isValid());
+    QCOMPARE(scans, 1); // at construction
+
+    // Unchanged paths: the descriptions are never asked for and nothing is emitted.
+    QVERIFY(!info.rescanIfChanged());
+    QVERIFY(!info.rescanIfChanged());
+    QCOMPARE(scans, 1);
+    QCOMPARE(spy.count(), 0);
+
+    ports.append(PortEntry{"ttyUSB1", "second"});
+    paths.append("ttyUSB1");
+    QVERIFY(info.rescanIfChanged());
+    QCOMPARE(scans, 2);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toStringList(), (QStringList{"ttyUSB0-adapter", "ttyUSB1-second"}));
+    QVERIFY(!info.rescanIfChanged());
+
+    // A scan for another reason (a device notification) takes the probe along.
+    ports.removeFirst();
+    paths.removeOne("ttyUSB0");
+    info.refreshPortList();
+    QVERIFY(!info.rescanIfChanged());
+    QCOMPARE(scans, 3);
+}
+
+void TestPortInfo::vanishingAndReturningVirtualPortIsSeen()
+{
+    // A pseudo-terminal behind a fixed link, listed through ZINTAR_EXTRA_PORTS, as socat's
+    // link= gives one: the link goes with the program and comes back with the next one.
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/zintarXXXXXX"));
+    QVERIFY(dir.isValid());
+    const QString link = dir.filePath(QStringLiteral("vserialA"));
+    qputenv("ZINTAR_EXTRA_PORTS", QFile::encodeName(link + ":/nonexistent/ttyZ9"));
+    auto first = std::make_unique<PtyPair>();
+    QVERIFY(first->isValid());
+    QVERIFY(QFile::link(first->slavePath(), link));
+
+    MySerialPortInfo info(MySerialPortInfo::presentExtraPorts,
+                          MySerialPortInfo::presentExtraPortPaths);
+    QSignalSpy spy(&info, &MySerialPortInfo::serialPortInfoChanged);
+    QVERIFY(!info.rescanIfChanged());
+
+    first->hangUp();
+    QFile::remove(link);
+    QVERIFY(info.rescanIfChanged());
+    QCOMPARE(spy.last().at(0).toStringList(), QStringList());
+
+    PtyPair second;
+    QVERIFY(second.isValid());
+    QVERIFY(QFile::link(second.slavePath(), link));
+    QVERIFY(info.rescanIfChanged());
+    QCOMPARE(spy.last().at(0).toStringList(), QStringList{link + QStringLiteral("-虚拟串口")});
+    QCOMPARE(spy.count(), 2);
+    qunsetenv("ZINTAR_EXTRA_PORTS");
 }
 
 void TestPortInfo::deviceChangeDecision_data()

@@ -106,6 +106,11 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new MainWindow
 
     autoSendTimer.setTimerType(Qt::PreciseTimer);
     createMessagePopup();
+
+    panelClock.start();
+    reconnectTimer.setSingleShot(true);
+    reconnectTimer.setTimerType(Qt::PreciseTimer);
+    connect(&reconnectTimer, &QTimer::timeout, this, &MainWindow::reconnectTick);
 }
 
 void MainWindow::restoreOptions()
@@ -146,14 +151,23 @@ int MainWindow::scaled(int designValue) const
 void MainWindow::showToast(const QString &text, int width, int x, int y, bool success)
 {
     toastTimer.stop();
-    ui->toastLabel->setText(text);
-    ui->toastLabel->setFixedWidth(width);
-    ui->toastLabel->move(x, y);
-    ui->toastLabel->setStyleSheet(QStringLiteral("QLabel { background-color : white; color :")
-                                  + (success ? QStringLiteral("#2e7d32;")
-                                             : QStringLiteral("#d32f2f;"))
-                                  + QStringLiteral("border:1px solid #e1e1e1 }"));
-    ui->toastLabel->show();
+    QLabel *toast = ui->toastLabel;
+    toast->setText(text);
+    toast->setStyleSheet(QStringLiteral("QLabel { background-color : white; color :") +
+                         (success ? QStringLiteral("#2e7d32;") : QStringLiteral("#d32f2f;")) +
+                         QStringLiteral("border:1px solid #e1e1e1 }"));
+    // A text longer than the width asked for (a failure reason, a long device path) widens the
+    // toast instead of being cut off, as far as the window allows; the toast then moves left
+    // to stay inside it.
+    toast->ensurePolished();
+    const int fitting = toast->fontMetrics().horizontalAdvance(text) + scaled(TOAST_PADDING);
+    if (fitting > width) {
+        width = qMin(fitting, this->width());
+        x = qBound(0, x, this->width() - width);
+    }
+    toast->setFixedWidth(width);
+    toast->move(x, y);
+    toast->show();
     // One timer for all toasts: a new toast gets its full two seconds instead of being cut
     // short by the hide that an earlier toast scheduled.
     toastTimer.start(2000);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "config/myconfigure.h"
 #include "mainwindow/framecache.h"
 #include "serial/frameinbox.h"
+#include "serial/reconnectwatch.h"
 #include "sending/sendrecords.h"
 
 #include <QElapsedTimer>
@@ -16,7 +18,6 @@
 #include <memory>
 
 struct MainWindowUi;
-class MyConfigure;
 class MySerialPortInfo;
 class QStyledItemDelegate;
 class RecvFileWriter;
@@ -57,8 +58,12 @@ public:
     /** Design value times scaleFactor, truncated toward zero. */
     int scaled(int designValue) const;
 
-    /** A transient message at (x, y) in window coordinates, green on success, red otherwise. */
+    /**
+     * A transient message at (x, y) in window coordinates, green on success, red otherwise.
+     * Wider than width when the text needs it (TOAST_PADDING design pixels beside the text).
+     */
     void showToast(const QString &text, int width, int x, int y, bool success);
+    static constexpr int TOAST_PADDING = 16;
 
     /** The one path to the port: shows shownText as a sent frame, writes bytes, counts them.
      *  Does nothing while the port is closed. */
@@ -174,8 +179,17 @@ protected:
 private:
     void applyFixedSizes();
     void openPort();
+    void startWorker(const PortParams &params);
     void stopWorker();
     void setPortWidgetsEnabled(bool enabled);
+    void onPortLost();
+    /** The open port's device is gone; listedEntries is the port list that shows it or not. */
+    void portWentAway(const QStringList &listedEntries);
+    void scheduleReconnect();
+    void reconnectTick();
+    void startReconnectAttempt();
+    void reconnectResult(bool ok);
+    void stopReconnecting();
     QPoint toastAnchor() const;
     void restoreOptions();
 
@@ -221,9 +235,15 @@ private:
     QString stopBits = QStringLiteral("1");
     QString parity = QStringLiteral("None");
     QThread workerThread;
-    // Identifies the worker whose open result is awaited, so that a result queued by a worker
-    // that was stopped meanwhile cannot flip the panel to "open".
+    // Identifies the current worker, so that a result queued by a worker that was stopped
+    // meanwhile cannot flip the panel to "open" (or report a loss). Advanced at every stop.
     quint64 workerGeneration = 0;
+    QString openingEntry;     // the port entry of the last open by the button
+    QString openFailure;      // why the current worker's open failed, from the worker
+    PortParams sessionParams; // what the current worker opens with; a lost port reopens alike
+    ReconnectWatch reconnect;
+    QTimer reconnectTimer;
+    QElapsedTimer panelClock; // the reconnect watch's time line
     QTimer toastTimer;
     QStyledItemDelegate *itemDelegate = nullptr;
 

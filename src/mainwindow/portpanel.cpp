@@ -1,4 +1,5 @@
-// The port panel: opening and closing the port on the worker thread, and ports coming and going.
+// The port panel: opening and closing the port on the worker thread, ports coming and going, and
+// reopening a port whose device went away.
 
 #include "mainwindow/mainwindow.h"
 
@@ -13,11 +14,24 @@
 #include <QPushButton>
 #include <QSet>
 
+namespace {
+QStringList portNamesOf(const QStringList &entries)
+{
+    QStringList names;
+    for (const QString &entry : entries)
+        names << MySerialPortInfo::portNameOfEntry(entry);
+    return names;
+}
+} // namespace
+
 void MainWindow::on_openCloseComBtn_clicked()
 {
     const QPoint anchor = toastAnchor();
-    if (portOpen) {
+    if (portOpen || reconnect.isWaiting()) {
+        // While the port waits to come back, the button still reads "关闭串口": a click ends
+        // the waiting like a close.
         showToast(QStringLiteral("串口已关闭"), scaled(150), anchor.x(), anchor.y(), true);
+        stopReconnecting();
         stopWorker();
         ui->openCloseComBtn->setText(QStringLiteral("打开串口"));
         portOpen = false;
@@ -30,31 +44,55 @@ void MainWindow::on_openCloseComBtn_clicked()
 
 void MainWindow::openPort()
 {
+    openingEntry = ui->comPortComboBox->currentText();
+    startWorker({MySerialPortInfo::portNameOfEntry(openingEntry),
+                 ui->baudrateComboBox->currentText(), dataBits, stopBits, parity,
+                 ui->flowCtrComboBox->currentText()});
+}
+
+void MainWindow::startWorker(const PortParams &params)
+{
     stopWorker();
 
     auto *worker = new SpWork(globalConfigure);
     worker->moveToThread(&workerThread);
-    const quint64 generation = ++workerGeneration;
+    const quint64 generation = workerGeneration;
+    sessionParams = params;
+    openFailure.clear();
     connect(&workerThread, &QThread::finished, worker, &QObject::deleteLater);
     connect(this, &MainWindow::spStart, worker, &SpWork::start);
     connect(this, &MainWindow::spWrite, worker, &SpWork::writeData);
-    connect(worker, &SpWork::openComResult, this, [this, generation](bool ok) {
+    connect(worker, &SpWork::openComFailed, this, [this, generation](const QString &reason) {
         if (generation == workerGeneration)
+            openFailure = reason;
+    });
+    connect(worker, &SpWork::openComResult, this, [this, generation](bool ok) {
+        if (generation != workerGeneration)
+            return;
+        if (reconnect.isAttempting())
+            reconnectResult(ok);
+        else
             comPortOpenResult(ok);
+    });
+    connect(worker, &SpWork::portLost, this, [this, generation] {
+        if (generation == workerGeneration && portOpen)
+            onPortLost();
     });
     connect(worker, &SpWork::newFrame, &frameInbox, &FrameInbox::push, Qt::DirectConnection);
     connect(this, &MainWindow::newSplitterInterval, worker, &SpWork::onNewSplitterInterval);
     connect(this, &MainWindow::spClose, worker, &SpWork::closeSp);
     workerThread.start(QThread::InheritPriority);
 
-    emit spStart(MySerialPortInfo::portNameOfEntry(ui->comPortComboBox->currentText()),
-                 ui->baudrateComboBox->currentText(), dataBits, stopBits, parity,
-                 ui->flowCtrComboBox->currentText());
+    emit spStart(params.comPort, params.baudrate, params.dataBitCount, params.stopBitCount,
+                 params.parity, params.hwFlowCtr);
 }
 
 void MainWindow::stopWorker()
 {
     setPortWidgetsEnabled(true);
+    // Whatever the stopped worker still has queued for this window (an open result above all)
+    // no longer speaks for the panel.
+    ++workerGeneration;
     emit spClose();
     workerThread.quit();
     // Blocks until the worker thread has ended; its finished() deletes the worker, which also
@@ -72,19 +110,100 @@ void MainWindow::setPortWidgetsEnabled(bool enabled)
 
 void MainWindow::comPortOpenResult(bool ok)
 {
-    const QString portName = MySerialPortInfo::portNameOfEntry(ui->comPortComboBox->currentText());
+    const QString portName = MySerialPortInfo::portNameOfEntry(openingEntry);
     const QPoint anchor = toastAnchor();
     if (ok) {
         showToast(portName + QStringLiteral("打开成功"), scaled(150), anchor.x(), anchor.y(), true);
         ui->openCloseComBtn->setText(QStringLiteral("关闭串口"));
         portOpen = true;
-        currentOpenPort = ui->comPortComboBox->currentText();
+        currentOpenPort = openingEntry;
         setPortWidgetsEnabled(false);
     } else {
-        showToast(portName + QStringLiteral("打开失败"), scaled(150), anchor.x(), anchor.y(), false);
+        QString text = portName + QStringLiteral("打开失败");
+        if (!openFailure.isEmpty())
+            text += QStringLiteral("：") + openFailure;
+        showToast(text, scaled(150), anchor.x(), anchor.y(), false);
         ui->openCloseComBtn->setText(QStringLiteral("打开串口"));
         portOpen = false;
     }
+}
+
+void MainWindow::onPortLost()
+{
+    const QPoint anchor = toastAnchor();
+    showToast(sessionParams.comPort + QStringLiteral("串口已断开"), scaled(150), anchor.x(),
+              anchor.y(), false);
+    portWentAway(portList);
+}
+
+void MainWindow::portWentAway(const QStringList &listedEntries)
+{
+    stopWorker();
+    portOpen = false;
+    if (!globalConfigure->autoReconnect) {
+        ui->openCloseComBtn->setText(QStringLiteral("打开串口"));
+        return;
+    }
+    // The panel stays as it was while open: the button closes, the settings stay fixed.
+    setPortWidgetsEnabled(false);
+    reconnect.start(sessionParams.comPort,
+                    portNamesOf(listedEntries).contains(sessionParams.comPort),
+                    panelClock.elapsed());
+    scheduleReconnect();
+}
+
+void MainWindow::scheduleReconnect()
+{
+    const qint64 at = reconnect.nextAttemptAt();
+    if (at < 0)
+        reconnectTimer.stop();
+    else
+        reconnectTimer.start(int(qMax<qint64>(0, at - panelClock.elapsed())));
+}
+
+void MainWindow::reconnectTick()
+{
+    if (reconnect.tick(panelClock.elapsed()))
+        startReconnectAttempt();
+    scheduleReconnect();
+}
+
+void MainWindow::startReconnectAttempt()
+{
+    reconnect.attemptStarted();
+    startWorker(sessionParams);
+    // The port widgets stay fixed while the panel waits.
+    setPortWidgetsEnabled(false);
+}
+
+void MainWindow::reconnectResult(bool ok)
+{
+    if (!ok) {
+        qDebug("reconnect to %s failed", qUtf8Printable(sessionParams.comPort));
+        reconnect.attemptFailed(panelClock.elapsed());
+        scheduleReconnect();
+        return;
+    }
+    stopReconnecting();
+    portOpen = true;
+    // The list was refilled meanwhile; the panel shows the port that is open again.
+    for (int i = 0; i < ui->comPortComboBox->count(); ++i) {
+        const QString entry = ui->comPortComboBox->itemText(i);
+        if (MySerialPortInfo::portNameOfEntry(entry) == sessionParams.comPort) {
+            ui->comPortComboBox->setCurrentIndex(i);
+            currentOpenPort = entry;
+            break;
+        }
+    }
+    const QPoint anchor = toastAnchor();
+    showToast(sessionParams.comPort + QStringLiteral("已重新连接"), scaled(150), anchor.x(),
+              anchor.y(), true);
+}
+
+void MainWindow::stopReconnecting()
+{
+    reconnect.stop();
+    reconnectTimer.stop();
 }
 
 void MainWindow::onSerialPortInfoChanged(QStringList spList)
@@ -102,10 +221,14 @@ void MainWindow::onSerialPortInfoChanged(QStringList spList)
             message += MySerialPortInfo::portNameOfEntry(entry) + QLatin1Char(' ');
         message += QStringLiteral("已被移除  ");
         qDebug("currentOpenPort %s", qUtf8Printable(currentOpenPort));
-        if (removed.contains(currentOpenPort)) {
-            stopWorker();
-            ui->openCloseComBtn->setText(QStringLiteral("打开串口"));
-            portOpen = false;
+        if (removed.contains(currentOpenPort) && !reconnect.isWaiting()) {
+            if (portOpen) {
+                // Gone before its worker noticed: the same loss, told by this toast.
+                portWentAway(spList);
+            } else {
+                stopWorker();
+                ui->openCloseComBtn->setText(QStringLiteral("打开串口"));
+            }
         }
     }
     const QSet<QString> added = newSet - oldSet;
@@ -120,6 +243,12 @@ void MainWindow::onSerialPortInfoChanged(QStringList spList)
     portList = spList;
     ui->comPortComboBox->clear();
     ui->comPortComboBox->addItems(portList);
+
+    if (reconnect.isWaiting()) {
+        if (reconnect.portListChanged(portNamesOf(portList), panelClock.elapsed()))
+            startReconnectAttempt();
+        scheduleReconnect();
+    }
 }
 
 void MainWindow::onMoreSpSettingChanged(QString bitNum, QString stopBit, QString parity)

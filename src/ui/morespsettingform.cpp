@@ -1,7 +1,10 @@
 #include "ui/morespsettingform.h"
 
+#include "app/globals.h"
+#include "config/myconfigure.h"
 #include "mainwindow/mainwindow.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPainter>
@@ -57,6 +60,9 @@ MoreSpSettingForm::MoreSpSettingForm(QWidget *parent) : QWidget(parent)
         box->setItemDelegate(itemDelegate);
     cancelBtn = makeButton(this, "cancelBtn", QStringLiteral("CANCEL"));
     okBtn = makeButton(this, "okBtn", QStringLiteral("OK"));
+    autoReconnectCheckBox = new QCheckBox(QStringLiteral("断开后自动重连"), this);
+    autoReconnectCheckBox->setObjectName(QStringLiteral("autoReconnectCheckBox"));
+    autoReconnectCheckBox->setChecked(globalConfigure->autoReconnect);
 
     placeWidgets();
     QMetaObject::connectSlotsByName(this);
@@ -65,7 +71,11 @@ MoreSpSettingForm::MoreSpSettingForm(QWidget *parent) : QWidget(parent)
 void MoreSpSettingForm::placeWidgets()
 {
     const MainWindow *w = globalMainWindow;
-    resize(w->scaled(181), w->scaled(165));
+    // The lists and buttons keep the places they have in a form of the first design height;
+    // the row of immediate settings is added below the buttons.
+    const int listsAndButtonsHeight = w->scaled(165);
+    const int rowY = listsAndButtonsHeight;
+    resize(w->scaled(181), rowY + w->scaled(21) + w->scaled(10));
     for (QLabel *label : {bitNumLabel, stopBitLabel, parityLabel})
         label->setFixedSize(w->scaled(54), w->scaled(29));
     for (QComboBox *box : {bitNumComboBox, stopBitComboBox, parityComboBox})
@@ -74,7 +84,7 @@ void MoreSpSettingForm::placeWidgets()
         button->setFixedSize(w->scaled(78), w->scaled(28));
 
     // Built upwards from the buttons; the side margins are 10 unscaled pixels.
-    const int buttonY = height() - cancelBtn->height() - w->scaled(10);
+    const int buttonY = listsAndButtonsHeight - cancelBtn->height() - w->scaled(10);
     cancelBtn->move(10, buttonY);
     okBtn->move(width() - okBtn->width() - 10, buttonY);
     parityLabel->move(cancelBtn->x(), cancelBtn->y() - w->scaled(10) - parityLabel->height());
@@ -85,6 +95,10 @@ void MoreSpSettingForm::placeWidgets()
                                                       {parityLabel, parityComboBox}};
     for (const auto &row : rows)
         row.second->move(row.first->x() + row.first->width() + w->scaled(4), row.first->y());
+
+    // Its own width only, so the row can take more settings to its right.
+    autoReconnectCheckBox->setFixedSize(w->scaled(120), w->scaled(21));
+    autoReconnectCheckBox->move(cancelBtn->x(), rowY);
 }
 
 void MoreSpSettingForm::paintEvent(QPaintEvent *)
@@ -105,4 +119,9 @@ void MoreSpSettingForm::on_okBtn_clicked()
 void MoreSpSettingForm::on_cancelBtn_clicked()
 {
     close();
+}
+
+void MoreSpSettingForm::on_autoReconnectCheckBox_clicked()
+{
+    globalConfigure->setAutoReconnect(autoReconnectCheckBox->isChecked());
 }

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -10,6 +11,9 @@ class QPushButton;
  * The pop-up for the less common line settings (data bits, stop bits, parity). OK hands the
  * three texts to the main window for its next open; Cancel and clicking elsewhere only close.
  * The lists keep the user's last choice between showings.
+ *
+ * Below the buttons, a row of settings that take effect at once, outside OK and Cancel: whether
+ * a port whose device went away is reopened when it comes back (stored at each click).
  */
 class MoreSpSettingForm : public QWidget
 {
@@ -24,6 +28,7 @@ signals:
 private slots:
     void on_okBtn_clicked();
     void on_cancelBtn_clicked();
+    void on_autoReconnectCheckBox_clicked();
 
 protected:
     // A plain QWidget subclass draws its style-sheet background only through PE_Widget.
@@ -40,4 +45,5 @@ private:
     QComboBox *parityComboBox = nullptr;
     QPushButton *cancelBtn = nullptr;
     QPushButton *okBtn = nullptr;
+    QCheckBox *autoReconnectCheckBox = nullptr;
 };

@@ -1,21 +1,76 @@
 #include "common/connectwarnings.h"
 #include "common/ptypair.h"
 #include "mainwindow/mainwindowfixture.h"
+#include "ui/dialogseam.h"
 
 #include <QtTest>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSerialPort>
+
+#include <memory>
+
+namespace {
+
+// A device on a pseudo-terminal reached through a fixed link, as socat's link= gives one: when
+// its program ends, the device hangs up and the link goes; a new one is a new pseudo-terminal
+// behind the same path.
+class LinkedDevice
+{
+public:
+    explicit LinkedDevice(const QString &linkPath) : link(linkPath) {}
+    ~LinkedDevice() { unplug(); }
+
+    bool plugIn()
+    {
+        pty = std::make_unique<PtyPair>();
+        return pty->isValid() && QFile::link(pty->slavePath(), link);
+    }
+    void unplug()
+    {
+        if (pty)
+            pty->hangUp();
+        QFile::remove(link);
+    }
+    PtyPair &device() { return *pty; }
+    /** What the system's port list shows of it. */
+    QList<PortEntry> listed() const
+    {
+        if (!QFileInfo::exists(link))
+            return {};
+        return {{link, QStringLiteral("虚拟串口")}};
+    }
+
+private:
+    QString link;
+    std::unique_ptr<PtyPair> pty;
+};
+
+const char *const PORT_WIDGETS[] = {"comPortComboBox", "baudrateComboBox", "flowCtrComboBox",
+                                    "moreComSettingBtn"};
+
+} // namespace
 
 class TestPortPanel : public QObject
 {
     Q_OBJECT
 private slots:
+    void init();
     void noConnectByNameWarnings();
     void openAndClose();
-    void openFailureKeepsPanelIdle();
+    void openFailureSaysWhy_data();
+    void openFailureSaysWhy();
     void emptyListSaysNoPort();
     void unpluggingTheOpenPortClosesIt();
+    void staleOpenResultOfAStoppedWorkerIsIgnored();
+    void lostPortIsReportedAndClosedWhenReconnectIsOff();
+    void lostPortReconnectsWithTheSameSettings();
+    void portBackBeforeARescanSawItGoIsReopened();
+    void clickWhileWaitingStopsReconnecting();
     void sameEntriesInAnotherOrderChangeNothing();
     void savedPortIsSelectedAtStart();
 
@@ -24,7 +79,57 @@ private:
     {
         return toast->styleSheet().contains(QLatin1String("#d32f2f;"));
     }
+    static bool portWidgetsEnabled(const MainWindowFixture &f, bool enabled)
+    {
+        for (const char *name : PORT_WIDGETS) {
+            if (f.widget<QWidget>(name)->isEnabled() != enabled)
+                return false;
+        }
+        return true;
+    }
+    /** The rescan the port list's timer makes every second. */
+    static void rescan(MainWindowFixture &f, const LinkedDevice &device)
+    {
+        f.ports = device.listed();
+        f.portInfo->rescanIfChanged();
+    }
+    static QString shownText(MainWindowFixture &f)
+    {
+        f.window->flushPendingFrames();
+        return f.widget<QPlainTextEdit>("recvPlainTextEdit")->toPlainText();
+    }
+    /** Opens the listed port with the button and waits for it. */
+    static bool openByButton(MainWindowFixture &f)
+    {
+        QTest::mouseClick(f.widget<QPushButton>("openCloseComBtn"), Qt::LeftButton);
+        return QTest::qWaitFor([&] { return f.window->portOpen; }, 5000);
+    }
+    /** The device sends, waits until the program has read every byte, and then goes away. */
+    static bool sendThenHangUp(LinkedDevice &device, const QByteArray &data)
+    {
+        if (!device.device().write(data))
+            return false;
+        // The system hands written bytes to the program's side a moment later, and drops what
+        // the program has not read when the device goes.
+        QTest::qWait(20);
+        const bool read =
+            QTest::qWaitFor([&] { return device.device().unreadByProgram() == 0; }, 5000);
+        device.unplug();
+        return read;
+    }
+
+    std::unique_ptr<QTemporaryDir> linkDir;
+    QString linkPath;
 };
+
+void TestPortPanel::init()
+{
+    // The link lives in a directory of its own: a "-" in the path would cut the port name.
+    linkDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zintarXXXXXX"));
+    QVERIFY(linkDir->isValid());
+    linkPath = linkDir->filePath(QStringLiteral("vserialA"));
+    QVERIFY(!linkPath.contains('-'));
+}
 
 void TestPortPanel::noConnectByNameWarnings()
 {
@@ -72,18 +177,40 @@ void TestPortPanel::openAndClose()
     QTRY_VERIFY_WITH_TIMEOUT(!toast->isVisible(), 5000);
 }
 
-void TestPortPanel::openFailureKeepsPanelIdle()
+void TestPortPanel::openFailureSaysWhy_data()
 {
-    const QString missing = QDir::tempPath() + QStringLiteral("/zintar_no_such_port");
-    MainWindowFixture f({{missing, QString()}});
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<bool>("heldElsewhere");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no such port") << false << false << "串口不存在";
+    QTest::newRow("held by another program") << true << true << "串口被其他程序占用";
+}
+
+void TestPortPanel::openFailureSaysWhy()
+{
+    QFETCH(bool, exists);
+    QFETCH(bool, heldElsewhere);
+    QFETCH(QString, reason);
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    const QString port = exists ? pty.slavePath() : linkPath; // nothing behind the link path
+    QSerialPort holder(port);
+    if (heldElsewhere)
+        QVERIFY(holder.open(QIODevice::ReadWrite));
+    MainWindowFixture f({{port, QString()}});
     MainWindow *w = f.createWindow();
     auto *toast = f.widget<QLabel>("toastLabel");
     QTest::mouseClick(f.widget<QPushButton>("openCloseComBtn"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(toast->text(), missing + QStringLiteral("打开失败"), 5000);
+    const QString text = port + QStringLiteral("打开失败：") + reason;
+    QTRY_COMPARE_WITH_TIMEOUT(toast->text(), text, 5000);
     QVERIFY(isErrorToast(toast));
+    // The toast grows to fit the reason instead of cutting it off.
+    QVERIFY(toast->width() > w->scaled(150));
+    QVERIFY2(toast->width() >= toast->fontMetrics().horizontalAdvance(text),
+             qPrintable(QString::number(toast->width())));
     QVERIFY(!w->portOpen);
     QCOMPARE(f.widget<QPushButton>("openCloseComBtn")->text(), QStringLiteral("打开串口"));
-    QVERIFY(f.widget<QComboBox>("comPortComboBox")->isEnabled());
+    QVERIFY(portWidgetsEnabled(f, true));
 }
 
 void TestPortPanel::emptyListSaysNoPort()
@@ -104,6 +231,7 @@ void TestPortPanel::unpluggingTheOpenPortClosesIt()
     QVERIFY(pty.isValid());
     const PortEntry other{QStringLiteral("ttyOTHER"), QStringLiteral("USB-SERIAL CH340")};
     MainWindowFixture f({{pty.slavePath(), QString()}, other});
+    f.config->setAutoReconnect(false);
     MainWindow *w = f.createWindow();
     auto *portBox = f.widget<QComboBox>("comPortComboBox");
     portBox->setCurrentText(pty.slavePath() + "-");
@@ -113,14 +241,195 @@ void TestPortPanel::unpluggingTheOpenPortClosesIt()
     const PortEntry added{QStringLiteral("ttyNEW"), QStringLiteral("adapter")};
     f.plug({other, added});
     auto *toast = f.widget<QLabel>("toastLabel");
-    QCOMPARE(toast->text(), pty.slavePath() + QStringLiteral(" 已被移除  新添加ttyNEW "));
+    const QString text = pty.slavePath() + QStringLiteral(" 已被移除  新添加ttyNEW ");
+    QCOMPARE(toast->text(), text);
     QVERIFY(isErrorToast(toast));
-    QCOMPARE(toast->width(), w->scaled(200));
+    // 200 wide, or as wide as the text needs.
+    QVERIFY(toast->width() >= w->scaled(200));
+    QVERIFY(toast->width() >= toast->fontMetrics().horizontalAdvance(text));
     QVERIFY(!w->portOpen);
     QCOMPARE(f.widget<QPushButton>("openCloseComBtn")->text(), QStringLiteral("打开串口"));
     QVERIFY(portBox->isEnabled());
     QCOMPARE(portBox->count(), 2);
     QCOMPARE(portBox->currentIndex(), 0);
+}
+
+void TestPortPanel::staleOpenResultOfAStoppedWorkerIsIgnored()
+{
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    MainWindowFixture f({{pty.slavePath(), QString()}});
+    f.config->setAutoReconnect(false);
+    MainWindow *w = f.createWindow();
+    auto *button = f.widget<QPushButton>("openCloseComBtn");
+    QVERIFY(openByButton(f));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(!w->portOpen);
+
+    // Open again, and without letting this thread see the result, wait until the worker holds
+    // the port: it sets exclusive use inside its open, so its result is on the way by then.
+    QTest::mouseClick(button, Qt::LeftButton);
+    int exclusive = 0;
+    for (int i = 0; i < 500 && !exclusive; ++i) {
+        QThread::msleep(10);
+        QCOMPARE(::ioctl(pty.slaveFd(), TIOCGEXCL, &exclusive), 0);
+    }
+    QVERIFY(exclusive);
+    // The port is removed meanwhile: its worker is stopped while its result still waits here.
+    f.plug({});
+    QTest::qWait(200);
+    QVERIFY(!w->portOpen);
+    QCOMPARE(button->text(), QStringLiteral("打开串口"));
+    QVERIFY(portWidgetsEnabled(f, true));
+}
+
+void TestPortPanel::lostPortIsReportedAndClosedWhenReconnectIsOff()
+{
+    LinkedDevice device(linkPath);
+    QVERIFY(device.plugIn());
+    MainWindowFixture f(device.listed());
+    f.config->setAutoReconnect(false);
+    MainWindow *w = f.createWindow();
+    const QString capture = f.dir.filePath(QStringLiteral("capture.txt"));
+    DialogSeam::answerNextSaveFileName(capture);
+    auto *toFile = f.widget<QCheckBox>("recvToFileCheckBox");
+    toFile->click();
+    QVERIFY(toFile->isChecked());
+    QVERIFY(openByButton(f));
+
+    // Timed sending runs until the loss.
+    auto *freq = f.widget<QLineEdit>("sendAutoFreqLineEdit");
+    freq->setFocus();
+    freq->clear();
+    QTest::keyClicks(freq, "50");
+    QTest::keyClick(freq, Qt::Key_Return);
+    f.widget<QPlainTextEdit>("sendPlainTextEdit")->setPlainText(QStringLiteral("tick"));
+    auto *timed = f.widget<QCheckBox>("autoSendCheckBox");
+    timed->click();
+    QVERIFY(timed->isChecked());
+    QByteArray sentBefore;
+    QTRY_VERIFY_WITH_TIMEOUT(!(sentBefore += device.device().readAvailable(0)).isEmpty(), 5000);
+
+    const QByteArray lastWords("last words before the end");
+    QVERIFY(sendThenHangUp(device, lastWords));
+    auto *toast = f.widget<QLabel>("toastLabel");
+    QTRY_COMPARE_WITH_TIMEOUT(toast->text(), linkPath + QStringLiteral("串口已断开"), 5000);
+    QVERIFY(isErrorToast(toast));
+    QVERIFY(!w->portOpen);
+    QCOMPARE(f.widget<QPushButton>("openCloseComBtn")->text(), QStringLiteral("打开串口"));
+    QVERIFY(portWidgetsEnabled(f, true));
+
+    // Everything read before the loss was shown and written, and the file stays open.
+    QTRY_VERIFY_WITH_TIMEOUT(shownText(f).contains(QString::fromLatin1(lastWords)), 5000);
+    QVERIFY(toFile->isChecked());
+    QFile file(capture);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains(lastWords));
+
+    // Timed sending sends nothing into the lost port.
+    const QString sent = f.widget<QLabel>("sendCount")->text();
+    QTest::qWait(200);
+    QCOMPARE(f.widget<QLabel>("sendCount")->text(), sent);
+
+    // The port coming back does not reopen it.
+    rescan(f, device);
+    QVERIFY(device.plugIn());
+    rescan(f, device);
+    QTest::qWait(200);
+    QVERIFY(!w->portOpen);
+    QCOMPARE(f.widget<QPushButton>("openCloseComBtn")->text(), QStringLiteral("打开串口"));
+}
+
+void TestPortPanel::lostPortReconnectsWithTheSameSettings()
+{
+    LinkedDevice device(linkPath);
+    QVERIFY(device.plugIn());
+    MainWindowFixture f(device.listed());
+    MainWindow *w = f.createWindow();
+    w->onMoreSpSettingChanged(QStringLiteral("7"), QStringLiteral("2"), QStringLiteral("Even"));
+    f.widget<QComboBox>("baudrateComboBox")->setCurrentText(QStringLiteral("9600"));
+    f.widget<QComboBox>("flowCtrComboBox")->setCurrentText(QStringLiteral("Hardware"));
+    QVERIFY(openByButton(f));
+    const PortParams opened = f.config->spConfig();
+    QCOMPARE(opened, (PortParams{linkPath, "9600", "7", "2", "Even", "Hardware"}));
+
+    QVERIFY(sendThenHangUp(device, "before"));
+    auto *toast = f.widget<QLabel>("toastLabel");
+    auto *button = f.widget<QPushButton>("openCloseComBtn");
+    QTRY_COMPARE_WITH_TIMEOUT(toast->text(), linkPath + QStringLiteral("串口已断开"), 5000);
+    QVERIFY(isErrorToast(toast));
+    // Waiting: nothing can be sent, but the panel stays as it was while open.
+    QVERIFY(!w->portOpen);
+    QCOMPARE(button->text(), QStringLiteral("关闭串口"));
+    QVERIFY(portWidgetsEnabled(f, false));
+
+    rescan(f, device);
+    QCOMPARE(toast->text(), linkPath + QStringLiteral(" 已被移除  "));
+    QCOMPARE(button->text(), QStringLiteral("关闭串口"));
+
+    // Back: a new pseudo-terminal behind the same path, reopened at the next rescan.
+    QVERIFY(device.plugIn());
+    rescan(f, device);
+    QTRY_VERIFY_WITH_TIMEOUT(w->portOpen, 5000);
+    QCOMPARE(toast->text(), linkPath + QStringLiteral("已重新连接"));
+    QVERIFY(!isErrorToast(toast));
+    QCOMPARE(button->text(), QStringLiteral("关闭串口"));
+    QVERIFY(portWidgetsEnabled(f, false));
+    QCOMPARE(f.widget<QComboBox>("comPortComboBox")->currentText(),
+             linkPath + QStringLiteral("-虚拟串口"));
+    QCOMPARE(f.config->spConfig(), opened);
+
+    // Data flows both ways again.
+    QVERIFY(device.device().write("after"));
+    QTRY_VERIFY_WITH_TIMEOUT(shownText(f).contains(QStringLiteral("after")), 5000);
+    QVERIFY(shownText(f).contains(QStringLiteral("before")));
+    f.widget<QPlainTextEdit>("sendPlainTextEdit")->setPlainText(QStringLiteral("hello"));
+    QTest::mouseClick(f.widget<QPushButton>("sendBtn"), Qt::LeftButton);
+    QCOMPARE(device.device().read(5), QByteArray("hello"));
+}
+
+void TestPortPanel::portBackBeforeARescanSawItGoIsReopened()
+{
+    LinkedDevice device(linkPath);
+    QVERIFY(device.plugIn());
+    MainWindowFixture f(device.listed());
+    MainWindow *w = f.createWindow();
+    QVERIFY(openByButton(f));
+    device.unplug();
+    auto *toast = f.widget<QLabel>("toastLabel");
+    QTRY_COMPARE_WITH_TIMEOUT(toast->text(), linkPath + QStringLiteral("串口已断开"), 5000);
+    // Back within the second between two rescans: the list never changed, the retry finds it.
+    QVERIFY(device.plugIn());
+    QTRY_VERIFY_WITH_TIMEOUT(w->portOpen, 5000);
+    QCOMPARE(toast->text(), linkPath + QStringLiteral("已重新连接"));
+    QVERIFY(device.device().write("again"));
+    QTRY_VERIFY_WITH_TIMEOUT(shownText(f).contains(QStringLiteral("again")), 5000);
+}
+
+void TestPortPanel::clickWhileWaitingStopsReconnecting()
+{
+    LinkedDevice device(linkPath);
+    QVERIFY(device.plugIn());
+    MainWindowFixture f(device.listed());
+    MainWindow *w = f.createWindow();
+    QVERIFY(openByButton(f));
+    device.unplug();
+    auto *toast = f.widget<QLabel>("toastLabel");
+    QTRY_COMPARE_WITH_TIMEOUT(toast->text(), linkPath + QStringLiteral("串口已断开"), 5000);
+
+    auto *button = f.widget<QPushButton>("openCloseComBtn");
+    QCOMPARE(button->text(), QStringLiteral("关闭串口"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(toast->text(), QStringLiteral("串口已关闭"));
+    QCOMPARE(button->text(), QStringLiteral("打开串口"));
+    QVERIFY(portWidgetsEnabled(f, true));
+
+    rescan(f, device);
+    QVERIFY(device.plugIn());
+    rescan(f, device);
+    QTest::qWait(1500); // past the retry period too
+    QVERIFY(!w->portOpen);
+    QCOMPARE(button->text(), QStringLiteral("打开串口"));
 }
 
 void TestPortPanel::sameEntriesInAnotherOrderChangeNothing()

@@ -4,6 +4,7 @@
 #include "ui/morespsettingform.h"
 
 #include <QtTest>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QJsonDocument>
@@ -27,6 +28,7 @@ private slots:
     void startsFromTheNextOpensValues();
     void okIsUsedByTheNextOpen();
     void cancelKeepsTheWindowsValues();
+    void reconnectBoxIsStoredAtOnce();
 
 private:
     static MoreSpSettingForm *openPopup(MainWindowFixture &f)
@@ -87,7 +89,9 @@ void TestMoreSpSettingForm::geometry_data()
     };
     // Built upwards from the buttons, 10 px in from both sides; rows 6 * s apart, the lists
     // 4 * s right of their labels. At 1.5 each figure is truncated alone (181 -> 271, 29 -> 43).
-    row("1.0 form", 96, "MoreSpSettingForm", {0, 0, 181, 165});
+    // The row of immediate settings lies below the buttons; everything above keeps its place.
+    row("1.0 form", 96, "MoreSpSettingForm", {0, 0, 181, 196});
+    row("1.0 reconnect", 96, "autoReconnectCheckBox", {10, 165, 120, 21});
     row("1.0 cancel", 96, "cancelBtn", {10, 127, 78, 28});
     row("1.0 ok", 96, "okBtn", {93, 127, 78, 28});
     row("1.0 parity label", 96, "parityLabel", {10, 88, 54, 29});
@@ -96,7 +100,8 @@ void TestMoreSpSettingForm::geometry_data()
     row("1.0 stop bits list", 96, "stopBitComboBox", {68, 53, 103, 29});
     row("1.0 data bits label", 96, "bitNumLabel", {10, 18, 54, 29});
     row("1.0 data bits list", 96, "bitNumComboBox", {68, 18, 103, 29});
-    row("1.5 form", 144, "MoreSpSettingForm", {0, 0, 271, 247});
+    row("1.5 form", 144, "MoreSpSettingForm", {0, 0, 271, 293});
+    row("1.5 reconnect", 144, "autoReconnectCheckBox", {10, 247, 180, 31});
     row("1.5 cancel", 144, "cancelBtn", {10, 190, 117, 42});
     row("1.5 ok", 144, "okBtn", {144, 190, 117, 42});
     row("1.5 parity label", 144, "parityLabel", {10, 132, 81, 43});
@@ -228,6 +233,31 @@ void TestMoreSpSettingForm::cancelKeepsTheWindowsValues()
     // The cancelled choice is not rolled back: the next showing still displays it.
     QCOMPARE(openPopup(f), form);
     QCOMPARE(shown(form), QStringList({"5", "1.5", "Odd"}));
+}
+
+void TestMoreSpSettingForm::reconnectBoxIsStoredAtOnce()
+{
+    MainWindowFixture f;
+    f.config->setAutoReconnect(false);
+    f.createWindow();
+    MoreSpSettingForm *form = openPopup(f);
+    QVERIFY(form);
+    auto *box = form->findChild<QCheckBox *>("autoReconnectCheckBox");
+    QVERIFY(box);
+    QCOMPARE(box->text(), QStringLiteral("断开后自动重连"));
+    QVERIFY(!box->isChecked());
+
+    // Outside OK and Cancel: stored with the click, and the pop-up stays open.
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+    QVERIFY(box->isChecked());
+    QVERIFY(form->isVisible());
+    QVERIFY(f.config->autoReconnect);
+    QFile file(f.config->filePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject sp = QJsonDocument::fromJson(file.readAll()).object()["sp"].toObject();
+    QCOMPARE(sp["autoReconnect"], QJsonValue(true));
+    QTest::mouseClick(form->findChild<QPushButton *>("cancelBtn"), Qt::LeftButton);
+    QVERIFY(f.config->autoReconnect);
 }
 
 QTEST_MAIN(TestMoreSpSettingForm)

@@ -6,13 +6,16 @@
 // Burst: the device writes as fast as the line takes it. Paced: the device writes 92160 B/s
 // (a 921600 baud line, 10 bits per byte) in 1 ms slices. The device is a child process, so the
 // CPU figures of this process are the worker's and the receiving thread's alone; the worker
-// thread is also timed on its own.
+// thread is also timed on its own. Hang-up: last, the device goes away, and the CPU the worker
+// and the whole process use in the HANG_UP_WATCH_SECONDS after that is measured (a worker that
+// noticed should sleep; one that did not polls the dead line without end).
 
 #include "common/ptypair.h"
 #include "config/myconfigure.h"
 #include "serial/spwork.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -28,6 +31,7 @@
 namespace {
 
 constexpr qint64 PACED_BYTES_PER_SECOND = 92160;
+constexpr int HANG_UP_WATCH_SECONDS = 5;
 
 double seconds(const timeval &t)
 {
@@ -181,6 +185,46 @@ void print(const char *name, const Figures &f)
                 f.ok ? "" : "   ** INCOMPLETE: bytes missing or device failed **");
 }
 
+struct HangUpFigures
+{
+    bool reported = false;
+    double reportedAfterMs = 0;
+    double workerCpu = 0;
+    double processCpu = 0;
+};
+
+HangUpFigures measureHangUp(SpWork *worker, PtyPair &pty, clockid_t workerClock)
+{
+    HangUpFigures f;
+    QElapsedTimer since;
+    QObject receiver;
+    QObject::connect(worker, &SpWork::portLost, &receiver, [&] {
+        f.reported = true;
+        f.reportedAfterMs = double(since.nsecsElapsed()) / 1e6;
+    });
+    const double worker0 = threadCpuSeconds(workerClock);
+    const double cpu0 = processCpuSeconds(RUSAGE_SELF);
+    since.start();
+    pty.hangUp();
+    QEventLoop loop;
+    QTimer::singleShot(HANG_UP_WATCH_SECONDS * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    f.workerCpu = threadCpuSeconds(workerClock) - worker0;
+    f.processCpu = processCpuSeconds(RUSAGE_SELF) - cpu0;
+    return f;
+}
+
+void print(const HangUpFigures &f)
+{
+    if (f.reported)
+        std::printf("hangup loss reported after %.2f ms;", f.reportedAfterMs);
+    else
+        std::printf("hangup ** loss NOT reported **;");
+    std::printf(" CPU in the %d s after: worker thread %.3f ms, whole process %.3f ms"
+                " (target: under 10 ms)\n",
+                HANG_UP_WATCH_SECONDS, f.workerCpu * 1e3, f.processCpu * 1e3);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -246,9 +290,11 @@ int main(int argc, char *argv[])
     print("burst", burstFigures);
     const Figures pacedFigures = bench.run(paced, true);
     print("paced", pacedFigures);
+    const HangUpFigures hangUp = measureHangUp(worker, pty, workerClock);
+    print(hangUp);
 
     QMetaObject::invokeMethod(worker, &SpWork::closeSp);
     thread.quit();
     thread.wait();
-    return burstFigures.ok && pacedFigures.ok ? 0 : 1;
+    return burstFigures.ok && pacedFigures.ok && hangUp.reported ? 0 : 1;
 }

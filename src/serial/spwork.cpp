@@ -144,10 +144,12 @@ void SpWork::closeSp()
 
 void SpWork::onPortError(QSerialPort::SerialPortError error)
 {
-    if (!portErrorMeansLoss(error, lineHungUp()))
+    const bool hungUp = lineHungUp();
+    if (!portErrorMeansLoss(error, hungUp))
         return;
+    // After a hang-up the port's error text is whatever the system said last, often unrelated.
     qDebug("port %s lost: %s", qUtf8Printable(serialPort->portName()),
-           qUtf8Printable(serialPort->errorString()));
+           hungUp ? "hang-up" : qUtf8Printable(serialPort->errorString()));
     finishPort();
     emit portLost();
 }

@@ -70,6 +70,7 @@ private slots:
     void lostPortIsReportedAndClosedWhenReconnectIsOff();
     void lostPortReconnectsWithTheSameSettings();
     void portBackBeforeARescanSawItGoIsReopened();
+    void removalSeenBeforeTheWorkerWaitsToo();
     void clickWhileWaitingStopsReconnecting();
     void sameEntriesInAnotherOrderChangeNothing();
     void savedPortIsSelectedAtStart();
@@ -404,6 +405,33 @@ void TestPortPanel::portBackBeforeARescanSawItGoIsReopened()
     QCOMPARE(toast->text(), linkPath + QStringLiteral("已重新连接"));
     QVERIFY(device.device().write("again"));
     QTRY_VERIFY_WITH_TIMEOUT(shownText(f).contains(QStringLiteral("again")), 5000);
+}
+
+void TestPortPanel::removalSeenBeforeTheWorkerWaitsToo()
+{
+    // A device notification can come before the worker's own read of the hang-up.
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    const PortEntry entry{pty.slavePath(), QStringLiteral("adapter")};
+    MainWindowFixture f({entry});
+    MainWindow *w = f.createWindow();
+    QVERIFY(openByButton(f));
+    f.plug({});
+    auto *toast = f.widget<QLabel>("toastLabel");
+    QCOMPARE(toast->text(), pty.slavePath() + QStringLiteral(" 已被移除  "));
+    QVERIFY(!w->portOpen);
+    QCOMPARE(f.widget<QPushButton>("openCloseComBtn")->text(), QStringLiteral("关闭串口"));
+    QVERIFY(portWidgetsEnabled(f, false));
+    // The port was let go: what the device sends meanwhile is not shown.
+    QVERIFY(pty.write("unseen"));
+    QTest::qWait(100);
+    QVERIFY(!shownText(f).contains(QStringLiteral("unseen")));
+
+    f.plug({entry});
+    QTRY_VERIFY_WITH_TIMEOUT(w->portOpen, 5000);
+    QCOMPARE(toast->text(), pty.slavePath() + QStringLiteral("已重新连接"));
+    QVERIFY(pty.write("seen"));
+    QTRY_VERIFY_WITH_TIMEOUT(shownText(f).contains(QStringLiteral("seen")), 5000);
 }
 
 void TestPortPanel::clickWhileWaitingStopsReconnecting()

@@ -28,8 +28,15 @@ void TestGeometry::scaleFactorForDpi_data()
     QTest::newRow("144") << qreal(144) << 1.5f;
     QTest::newRow("168") << qreal(168) << 1.75f;
     QTest::newRow("between steps") << qreal(110) << 1.0f;
-    QTest::newRow("not a whole number") << qreal(96.5) << 1.0f;
-    QTest::newRow("above the table") << qreal(192) << 1.0f;
+    QTest::newRow("rounds to 97, not in the table") << qreal(96.5) << 1.0f;
+    QTest::newRow("fraction rounds onto a step") << qreal(119.6) << 1.25f;
+    QTest::newRow("just below high DPI") << qreal(179.4) << 1.0f;
+    QTest::newRow("180: 1.875 rounds up to a quarter") << qreal(180) << 2.0f;
+    QTest::newRow("bug: 200 % screen") << qreal(192) << 2.0f;
+    QTest::newRow("bug: 200 % under X11") << qreal(191.755) << 2.0f;
+    QTest::newRow("225 %") << qreal(216) << 2.25f;
+    QTest::newRow("250 %") << qreal(240) << 2.5f;
+    QTest::newRow("300 %") << qreal(288) << 3.0f;
 }
 
 void TestGeometry::scaleFactorForDpi()

@@ -47,9 +47,11 @@ ToolBoxForm::ToolBoxForm(QWidget *parent) : QWidget(parent)
     // The style sheet's drop-down item rules reach the list only through a styled delegate.
     itemDelegate = new QStyledItemDelegate(this);
     checkBitNumComboBox->setItemDelegate(itemDelegate);
-    fillByteCounts({"1", "2", "3", "4"});
 
     QMetaObject::connectSlotsByName(this);
+    // Filled only once the slots are connected: selecting the first count recomputes, so the
+    // window opens with the result of the empty input instead of a blank one.
+    fillByteCounts({"1", "2", "3", "4"});
 }
 
 int ToolBoxForm::scaled(int designValue) const

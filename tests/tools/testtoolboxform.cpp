@@ -21,6 +21,7 @@ private slots:
     void typedInputGivesResult_data();
     void typedInputGivesResult();
     void modeButtonsRefillTheByteCounts();
+    void firstOpenShowsResultOfEmptyInput();
 
 private:
     ToolBoxForm *openToolBox();
@@ -178,6 +179,13 @@ void TestToolBoxForm::modeButtonsRefillTheByteCounts()
     QTest::mouseClick(sum, Qt::LeftButton);
     QCOMPARE(items(), QStringList({"1", "2", "3", "4"}));
     QCOMPARE(counts->currentIndex(), 0);
+}
+
+void TestToolBoxForm::firstOpenShowsResultOfEmptyInput()
+{
+    QVERIFY(openToolBox());
+    QCOMPARE(child<QLabel>("checkResult")->text(), QStringLiteral("0x00"));
+    QCOMPARE(child<QLabel>("errorLabel")->text(), QString());
 }
 
 QTEST_MAIN(TestToolBoxForm)

@@ -1,7 +1,6 @@
 #include "sending/hexconvert.h"
 
 #include <QDebug>
-#include <QStringList>
 
 QString bytesToHex(const QByteArray &data)
 {
@@ -17,44 +16,81 @@ QString bytesToHex(const QByteArray &data)
     return out;
 }
 
+namespace {
+
+int hexDigitValue(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
+// A piece of hex text: one or two hexadecimal digits and nothing else. A sign, a "0x" prefix or
+// any other character makes it no piece at all; a lenient integer parse read "-1" as 0xff.
+int pieceValue(QStringView piece)
+{
+    if (piece.isEmpty() || piece.size() > 2)
+        return -1;
+    int value = 0;
+    for (const QChar c : piece) {
+        const int digit = hexDigitValue(c);
+        if (digit < 0)
+            return -1;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+} // namespace
+
 QByteArray hexToBytes(const QString &text)
 {
     const QString t = text.simplified();
     QByteArray out;
     out.reserve(t.size() / 3 + 1);
     for (int offset = 0; offset < t.size(); offset += 3) {
-        bool ok = false;
-        const int value = t.mid(offset, 3).toInt(&ok, 16);
-        out.append(ok ? char(value & 0xff) : char(0));
+        const int value = pieceValue(QStringView(t).mid(offset, 3).trimmed());
+        out.append(value >= 0 ? char(value) : char(0));
     }
     return out;
 }
 
 bool isHexValid(const QString &text)
 {
-    if (text.size() < 2)
+    if (text.isEmpty())
         return true;
-    const QStringList pieces = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    for (const QString &piece : pieces) {
+    if (text.size() == 1)
+        return pieceValue(text) >= 0;
+    // Split at the blanks of the simplified text, empty pieces kept: a text of blanks alone is
+    // one empty piece, which is not hex and would send nothing.
+    const QString simplified = text.simplified();
+    const QStringView t(simplified);
+    for (int start = 0;;) {
+        int end = t.indexOf(QLatin1Char(' '), start);
+        if (end < 0)
+            end = t.size();
+        const QStringView piece = t.mid(start, end - start);
         if (piece.size() != 2)
             return false;
-        bool ok = false;
-        piece.toInt(&ok, 16);
-        if (!ok) {
+        if (pieceValue(piece) < 0) {
             qDebug("input hex illegal");
             return false;
         }
+        if (end == t.size())
+            return true;
+        start = end + 1;
     }
-    return true;
 }
 
 bool isCompactHex(const QString &text)
 {
     for (const QChar c : text) {
-        const QChar u = c.toUpper();
-        const bool digit = u >= QLatin1Char('0') && u <= QLatin1Char('9');
-        const bool letter = u >= QLatin1Char('A') && u <= QLatin1Char('F');
-        if (!digit && !letter)
+        if (hexDigitValue(c) < 0)
             return false;
     }
     return true;

@@ -10,13 +10,17 @@
 QString bytesToHex(const QByteArray &data);
 
 /**
- * Reads the spaced form: the simplified text is taken in groups of three characters, each parsed
- * as base 16 with its low eight bits kept; a group that does not parse gives 0x00. Callers check
- * the text with isHexValid first.
+ * Reads the spaced form: the simplified text is taken in groups of three characters; a group of
+ * one or two hex digits (and a blank) gives that byte, any other group 0x00. Callers check the
+ * text with isHexValid first.
  */
 QByteArray hexToBytes(const QString &text);
 
-/** True for the spaced form (pieces of exactly two hex digits), and for any text shorter than two. */
+/**
+ * True for the spaced form: the simplified text split at its blanks gives pieces of exactly two
+ * hex digits, nothing else (no sign, no prefix). The empty text and a single hex digit are valid
+ * too; blanks alone are not.
+ */
 bool isHexValid(const QString &text);
 
 /** True when every character is a hexadecimal digit (the empty text included). */

@@ -121,8 +121,12 @@ void TestSendArea::refusals_data()
     QTest::addColumn<int>("toastWidth");
     QTest::newRow("empty box") << true << false << "" << "输入不能为空" << 150;
     QTest::newRow("port closed") << false << false << "abc" << "串口未打开" << 250;
-    QTest::newRow("invalid hex") << true << true << "1G"
-                                 << "请输入有效的16进制格式，如 1F 0A 23 或者 1F0A23" << 350;
+    const QString badHex = QStringLiteral("请输入有效的16进制格式，如 1F 0A 23 或者 1F0A23");
+    QTest::newRow("invalid hex") << true << true << "1G" << badHex << 350;
+    QTest::newRow("bug: blanks only in hex") << true << true << "   " << badHex << 350;
+    QTest::newRow("bug: signed piece") << true << true << "-1" << badHex << 350;
+    QTest::newRow("bug: signs among pairs") << true << true << "+f -e 0A" << badHex << 350;
+    QTest::newRow("bug: lone letter") << true << true << "G" << badHex << 350;
 }
 
 void TestSendArea::refusals()
@@ -193,6 +197,9 @@ void TestSendArea::timedSendingRefusals_data()
     QTest::newRow("port closed") << false << false << "abc" << "串口未打开";
     QTest::newRow("empty box") << true << false << "" << "输入框没有有效数据";
     QTest::newRow("compact hex") << true << true << "0102" << "输入有效的16进制格式，如 1F 0A 23";
+    QTest::newRow("bug: blanks only in hex")
+        << true << true << " \n " << "输入有效的16进制格式，如 1F 0A 23";
+    QTest::newRow("bug: signed piece") << true << true << "-1" << "输入有效的16进制格式，如 1F 0A 23";
 }
 
 void TestSendArea::timedSendingRefusals()

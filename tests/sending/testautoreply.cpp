@@ -214,6 +214,7 @@ void TestAutoReply::closeIsRefusedWhileARuleIsIncomplete_data()
     QTest::newRow("hex reply without blanks") << "a"
                                               << "1F0A"
                                               << "";
+    QTest::newRow("bug: hex reply of blanks") << "a" << "   " << "";
 }
 
 void TestAutoReply::closeIsRefusedWhileARuleIsIncomplete()

@@ -44,6 +44,10 @@ void TestAutoReplyRules::firstProblemBlocksTheClose_data()
         << K::EmptyCondition << 1;
     QTest::newRow("hex reply without blanks")
         << QList<AutoReplyCfg>{rule(true, "a", "1F0A", true)} << K::InvalidHexReply << 0;
+    QTest::newRow("bug: blanks-only hex reply")
+        << QList<AutoReplyCfg>{rule(true, "a", "   ", true)} << K::InvalidHexReply << 0;
+    QTest::newRow("bug: signed hex reply")
+        << QList<AutoReplyCfg>{rule(true, "a", "01 -1", true)} << K::InvalidHexReply << 0;
     QTest::newRow("one hex digit and an empty hex reply pass")
         << QList<AutoReplyCfg>{rule(true, "a", "A", true), rule(true, "b", "", true)} << K::None
         << -1;

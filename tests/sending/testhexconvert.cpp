@@ -45,8 +45,14 @@ void TestHexConvert::hexToBytes_data()
     QTest::newRow("empty") << "" << QByteArray();
     QTest::newRow("line breaks and runs of blanks") << " 01\n02 \t 03 " << QByteArray("\x01\x02\x03");
     // Unvalidated text: groups of three characters, a group that does not parse gives 0x00.
-    QTest::newRow("compact text read in threes") << "1F0A23" << QByteArray("\xf0\x23");
+    QTest::newRow("compact text: three-digit groups give zero")
+        << "1F0A23" << QByteArray("\x00\x00", 2);
     QTest::newRow("unparsable group gives zero") << "1G 0A" << QByteArray("\x00\x0a", 2);
+    // A lenient integer parse read these as other bytes (ff, 0f f2, 00 instead of 0x00s).
+    QTest::newRow("bug: sign read as negative") << "-1" << QByteArray(1, '\0');
+    QTest::newRow("bug: plus and minus signs") << "+f -e 0A" << QByteArray("\x00\x00\x0a", 3);
+    QTest::newRow("bug: lone letter") << "G" << QByteArray(1, '\0');
+    QTest::newRow("0x prefix is no digit") << "0x" << QByteArray(1, '\0');
 }
 
 void TestHexConvert::hexToBytes()
@@ -66,7 +72,15 @@ void TestHexConvert::isHexValid_data()
     QTest::newRow("several blanks") << "1F    0A" << true << false;
     QTest::newRow("line breaks") << "1F\n0A\r\n23" << true << false;
     QTest::newRow("empty") << "" << true << false;
-    QTest::newRow("any single character") << "z" << true << false;
+    QTest::newRow("single digit") << "A" << true << false;
+    QTest::newRow("bug: single letter that is no digit") << "G" << false << false;
+    QTest::newRow("single blank") << " " << false << false;
+    QTest::newRow("bug: blanks only") << "  " << false << false;
+    QTest::newRow("bug: line breaks only") << "\n\r\n" << false << false;
+    QTest::newRow("bug: signed piece") << "-1" << false << true;
+    QTest::newRow("bug: signs among pairs") << "+f -e 0A" << false << true;
+    QTest::newRow("0x prefix") << "0x" << false << true;
+    QTest::newRow("non-ASCII digit") << QStringLiteral("１2") << false << true;
     QTest::newRow("compact is one long piece") << "1F0A23" << false << false;
     QTest::newRow("one-character piece") << "1F 0" << false << false;
     QTest::newRow("two characters that do not parse") << "1G" << false << true;

@@ -120,6 +120,9 @@ void TestToolBoxForm::typedInputGivesResult_data()
     QTest::newRow("pairs without blank") << "1F0A" << false << 0 << "" << bad;
     QTest::newRow("short last group") << "1F 0" << false << 0 << "" << bad;
     QTest::newRow("not hex digits") << "GG" << true << 0 << "" << bad;
+    QTest::newRow("bug: signed piece") << "-1" << false << 0 << "" << bad;
+    QTest::newRow("bug: lone letter") << "G" << false << 0 << "" << bad;
+    QTest::newRow("bug: blanks only") << "  " << false << 0 << "" << bad;
 }
 
 void TestToolBoxForm::typedInputGivesResult()

@@ -173,6 +173,13 @@ void MainWindow::showToast(const QString &text, int width, int x, int y, bool su
     toastTimer.start(2000);
 }
 
+void MainWindow::showNotice(const QString &text, bool success)
+{
+    // showToast widens the label to its text and keeps it inside the window.
+    const QPoint anchor = toastAnchor();
+    showToast(text, scaled(150), anchor.x(), anchor.y(), success);
+}
+
 void MainWindow::closeToast()
 {
     ui->toastLabel->hide();

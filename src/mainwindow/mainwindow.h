@@ -64,6 +64,8 @@ public:
      */
     void showToast(const QString &text, int width, int x, int y, bool success);
     static constexpr int TOAST_PADDING = 16;
+    /** A toast at the port panel's usual place, 150 x s wide or as wide as its text needs. */
+    void showNotice(const QString &text, bool success);
 
     /** The one path to the port: shows shownText as a sent frame, writes bytes, counts them.
      *  Does nothing while the port is closed. */

@@ -26,9 +26,12 @@ FeedBackForm::FeedBackForm(QWidget *parent)
     QMetaObject::connectSlotsByName(this);
 
     resize(scaled(375), scaled(256));
-    if (globalHttpHandle)
+    if (globalHttpHandle) {
         connect(globalHttpHandle, &MyHttpHandle::sendPostFeedBackResult, this,
                 &FeedBackForm::onSendResult);
+        connect(globalHttpHandle, &MyHttpHandle::feedbackPostFinished, this,
+                &FeedBackForm::onFeedbackPostFinished);
+    }
 }
 
 int FeedBackForm::scaled(int designValue) const
@@ -44,18 +47,29 @@ void FeedBackForm::on_commitButton_clicked()
         sendResultLabel->setText(QStringLiteral("请输入有效内容"));
         return;
     }
-    if (!globalHttpHandle)
+    if (!globalHttpHandle || !globalHttpHandle->hasBackend()) {
+        // Nothing would be sent at all; a silent button would look like a lost report.
+        const QString noServer = QStringLiteral("未配置服务器");
+        sendResultLabel->setText(noServer);
+        if (globalMainWindow)
+            globalMainWindow->showNotice(noServer, false);
         return;
-    submissionPending = true;
+    }
+    ++pendingSubmissions;
     globalHttpHandle->postFeedback(text);
 }
 
 void FeedBackForm::onSendResult(bool ok)
 {
-    if (!ok || !submissionPending)
+    if (!ok || pendingSubmissions == 0)
         return;
-    submissionPending = false;
     sendResultLabel->setText(QStringLiteral("提交成功"));
+}
+
+void FeedBackForm::onFeedbackPostFinished()
+{
+    if (pendingSubmissions > 0)
+        --pendingSubmissions;
 }
 
 void FeedBackForm::on_plainTextEdit_textChanged()

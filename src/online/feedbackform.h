@@ -32,11 +32,13 @@ protected:
 
 private:
     int scaled(int designValue) const;
+    void onFeedbackPostFinished();
 
     QPlainTextEdit *plainTextEdit;
     QPushButton *commitButton;
     QLabel *sendResultLabel;
     // The client reports every accepted post, statistics posts too; only an answer awaited by a
-    // submission from this form may read as its success.
-    bool submissionPending = false;
+    // submission from this form may read as its success. Counted, since the user may submit
+    // again before the first answer; each answer or failure of such a post settles one.
+    int pendingSubmissions = 0;
 };

@@ -169,7 +169,7 @@ void MyHttpHandle::postFeedback(const QString &text)
 {
     if (!backendSet)
         return;
-    postRequest(baseUrl + QStringLiteral("/bugsReport"), text);
+    feedbackReplies.insert(postRequest(baseUrl + QStringLiteral("/bugsReport"), text));
 }
 
 void MyHttpHandle::postStartStatistic()
@@ -195,12 +195,14 @@ void MyHttpHandle::getRequest(const QUrl &url)
     track(networkAccess->get(QNetworkRequest(url)));
 }
 
-void MyHttpHandle::postRequest(const QString &urlText, const QString &payload)
+QNetworkReply *MyHttpHandle::postRequest(const QString &urlText, const QString &payload)
 {
     QNetworkRequest request(formUrl(urlText));
     // Set raw, blank included, so the header goes out exactly as the backend expects it.
     request.setRawHeader("Content-Type", " text/plain");
-    track(networkAccess->post(request, seal.wrap(payload)));
+    QNetworkReply *reply = networkAccess->post(request, seal.wrap(payload));
+    track(reply);
+    return reply;
 }
 
 void MyHttpHandle::track(QNetworkReply *reply)
@@ -233,6 +235,8 @@ void MyHttpHandle::httpFinished(QNetworkReply *reply)
             break;
         }
     }
+    if (feedbackReplies.remove(reply))
+        emit feedbackPostFinished();
     if (currentReply == reply)
         currentReply = nullptr;
     reply->deleteLater();

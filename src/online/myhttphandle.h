@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -149,11 +150,16 @@ signals:
     void newVersion(QString version);
     /** Any post answered with "cmd" 3, a statistics post too; only ever true. */
     void sendPostFeedBackResult(bool ok);
+    /**
+     * A feedback post has had its answer (after sendPostFeedBackResult when accepted) or has
+     * failed; once per postFeedback that sent a request.
+     */
+    void feedbackPostFinished();
     void newAdTitleAndAdress(QString title, QString address);
 
 private:
     void getRequest(const QUrl &url);
-    void postRequest(const QString &urlText, const QString &payload);
+    QNetworkReply *postRequest(const QString &urlText, const QString &payload);
     void track(QNetworkReply *reply);
     void httpFinished(QNetworkReply *reply);
     void handleAdvertReply(const QByteArray &token);
@@ -163,6 +169,8 @@ private:
     // The most recent request, while it is outstanding. Earlier ones may still be running:
     // httpFinished is handed the reply that finished and never looks here to find it.
     QNetworkReply *currentReply = nullptr;
+    // Outstanding feedback posts, told apart from statistics posts when they finish.
+    QSet<QNetworkReply *> feedbackReplies;
     BackendProtocol::Seal seal;
     QString baseUrl;
     bool backendSet = false;

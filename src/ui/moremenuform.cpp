@@ -117,8 +117,11 @@ void MoreMenuForm::on_pushButton_clicked()
 
 void MoreMenuForm::on_checkNewVersionBtn_clicked()
 {
-    if (globalHttpHandle)
+    if (globalHttpHandle && globalHttpHandle->hasBackend())
         globalHttpHandle->checkVersion();
+    else if (globalMainWindow)
+        // Without a server no answer can ever come; a silent button would look broken.
+        globalMainWindow->showNotice(QStringLiteral("未配置服务器"), false);
     close();
 }
 

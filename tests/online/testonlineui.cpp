@@ -68,6 +68,8 @@ private slots:
     void cleanup();
     void feedbackForm();
     void statisticsAnswerIsNoFeedbackSuccess();
+    void unsuccessfulReportThenStatisticsAnswer_data();
+    void unsuccessfulReportThenStatisticsAnswer();
     void versionAnswer_data();
     void versionAnswer();
     void advertShownAndClicked();
@@ -183,6 +185,42 @@ void TestOnlineUi::statisticsAnswerIsNoFeedbackSuccess()
     QCOMPARE(result->text(), QString());
 }
 
+void TestOnlineUi::unsuccessfulReportThenStatisticsAnswer_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("refused with cmd 0") << 200 << QByteArray(R"({"cmd":0})");
+    QTest::newRow("not JSON") << 200 << QByteArray("<html>");
+    QTest::newRow("server error") << 500 << QByteArray(R"({"cmd":3})");
+}
+
+void TestOnlineUi::unsuccessfulReportThenStatisticsAnswer()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    backend->answer = [status, body](const RecordedRequest &request) {
+        if (request.path.startsWith("/tobackend/bugsReport"))
+            return CannedReply{status, body};
+        return CannedReply{200, R"({"cmd":3})"};
+    };
+    MainWindow *window = fixture->createWindow();
+    FeedBackForm *form = openFeedbackForm(window);
+    auto *result = form->findChild<QLabel *>("sendResultLabel");
+    QSignalSpy finished(handle.get(), &MyHttpHandle::feedbackPostFinished);
+    QSignalSpy accepted(handle.get(), &MyHttpHandle::sendPostFeedBackResult);
+
+    form->findChild<QPlainTextEdit *>("plainTextEdit")->setPlainText("report");
+    QTest::mouseClick(form->findChild<QPushButton *>("commitButton"), Qt::LeftButton);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(result->text(), QString());
+
+    // The report's answer has come: a later accepted statistics post is not its success.
+    window->on_sendStartStatisticTimerTimeout();
+    QVERIFY(accepted.wait(10000));
+    QCOMPARE(result->text(), QString());
+    QCOMPARE(finished.count(), 1);
+}
+
 void TestOnlineUi::versionAnswer_data()
 {
     const QString newer =
@@ -295,6 +333,11 @@ void TestOnlineUi::emptyHostRequestsNothing()
     form->findChild<QPlainTextEdit *>("plainTextEdit")->setPlainText("report");
 
     QTest::mouseClick(form->findChild<QPushButton *>("commitButton"), Qt::LeftButton);
+    // The report cannot go anywhere: the form and the main window say so.
+    const QString noServer = QStringLiteral("未配置服务器");
+    QCOMPARE(form->findChild<QLabel *>("sendResultLabel")->text(), noServer);
+    QVERIFY(fixture->widget<QLabel>("toastLabel")->isVisible());
+    QCOMPARE(fixture->widget<QLabel>("toastLabel")->text(), noServer);
     QTest::mouseClick(button, Qt::LeftButton);
     offline.checkVersion();
     // Past the advert's second and the click statistic's two.
@@ -304,7 +347,7 @@ void TestOnlineUi::emptyHostRequestsNothing()
     QCOMPARE(repliesFinished, 0);
     QCOMPARE(button->text(), QStringLiteral("休息"));
     QVERIFY(!window->findChild<PopUpMessageBoxForm *>()->isVisible());
-    QCOMPARE(form->findChild<QLabel *>("sendResultLabel")->text(), QString());
+    QCOMPARE(form->findChild<QLabel *>("sendResultLabel")->text(), noServer);
     fixture.reset(); // the window goes before the client it is connected to
 }
 

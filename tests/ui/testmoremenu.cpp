@@ -221,8 +221,14 @@ void TestMoreMenu::versionCheckAsksOnceAndClosesTheMenu()
     QVERIFY(menu);
     clickMenuButton(menu, "checkNewVersionBtn");
     QVERIFY(!menu->isVisible());
-    if (!withClient)
+    auto *toast = f.widget<QLabel>("toastLabel");
+    if (!withClient) {
+        // No answer can ever come, so the user is told at once instead of waiting for one.
+        QVERIFY(toast->isVisible());
+        QCOMPARE(toast->text(), QStringLiteral("未配置服务器"));
         return;
+    }
+    QVERIFY(!toast->isVisible());
 
     auto *answer = w->findChild<PopUpMessageBoxForm *>();
     QVERIFY(answer);

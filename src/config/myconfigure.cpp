@@ -163,7 +163,13 @@ void MyConfigure::readCheckOptSection(const QJsonObject &opt)
     autoLine = boolOr(opt, QStringLiteral("autoLine"), false);
     filterStr = stringOr(opt, QStringLiteral("filterStr"), QString());
     autoSplitFrame = boolOr(opt, QStringLiteral("autoSplitFrame"), false);
-    autoSendInterval = static_cast<float>(intOr(opt, QStringLiteral("autoSendInterval"), 1));
+    const int interval = intOr(opt, QStringLiteral("autoSendInterval"), 1);
+    // A period of 0 (also what a fraction or a value of the wrong type reads as) would drive the
+    // timed send through a 0 ms timer and flood the port; one longer than the 10 s of the
+    // lowest frequency the field suggests (0.1 Hz) is as suspect. Either starts at 1 Hz.
+    autoSendInterval = interval >= MIN_AUTO_SEND_INTERVAL && interval <= MAX_AUTO_SEND_INTERVAL
+                           ? float(interval)
+                           : 1000.0f;
 }
 
 void MyConfigure::writeConfigFile()

@@ -95,6 +95,10 @@ public:
      */
     bool lastWriteSucceeded() const;
 
+    /** A stored timed-send period outside this range (milliseconds) loads as 1000. */
+    static constexpr int MIN_AUTO_SEND_INTERVAL = 1;
+    static constexpr int MAX_AUTO_SEND_INTERVAL = 10000;
+
 private:
     static constexpr int MAX_HISTORY = 100;
 

@@ -147,6 +147,8 @@ private slots:
 
     void loadAppliesDefaultsAndTypeRules_data();
     void loadAppliesDefaultsAndTypeRules();
+    void storedIntervalOutOfRangeLoadsDefault_data();
+    void storedIntervalOutOfRangeLoadsDefault();
     void fileUntouchedUntilFirstSave_data();
     void fileUntouchedUntilFirstSave();
     void failedOpenNeverWrites();
@@ -242,6 +244,7 @@ void TestMyConfigure::loadAppliesDefaultsAndTypeRules_data()
         s.autoReply = {AutoReplyCfg(), rule(false, "", "ok", true)};
         s.multiSend = {MultiSendCfg(), row("AB", false)};
         s.splitterInterval = 0;
+        s.autoSendInterval = 1000; // "500" reads as 0, which is out of range
         QTest::newRow("values of the wrong type") << true << QByteArray(R"({
                 "sp": {"comPort": 5, "baudrate": true, "dataBitCount": 8, "stopBitCount": null,
                        "parity": [], "hwFlowCtr": {}},
@@ -257,7 +260,7 @@ void TestMyConfigure::loadAppliesDefaultsAndTypeRules_data()
     {
         Settings s = keyDefaults();
         s.sp.comPort = "COM7";
-        s.autoSendInterval = 0;
+        s.autoSendInterval = 1000; // 333.5 reads as 0, which is out of range
         s.splitterInterval = 0;
         QTest::newRow("numbers with a fraction read as 0")
             << true
@@ -314,6 +317,32 @@ void TestMyConfigure::loadAppliesDefaultsAndTypeRules()
     MyConfigure store(cfgPath());
     QCOMPARE(snapshot(store), expected);
     QVERIFY(store.isWritable());
+}
+
+void TestMyConfigure::storedIntervalOutOfRangeLoadsDefault_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<float>("interval");
+
+    // A 0 ms period floods the port through a 0 ms timer.
+    QTest::newRow("bug: zero") << QByteArray("0") << 1000.0f;
+    QTest::newRow("bug: fraction reads as 0") << QByteArray("0.5") << 1000.0f;
+    QTest::newRow("bug: string reads as 0") << QByteArray(R"("500")") << 1000.0f;
+    QTest::newRow("negative") << QByteArray("-5") << 1000.0f;
+    QTest::newRow("above 10 s") << QByteArray("10001") << 1000.0f;
+    QTest::newRow("huge") << QByteArray("1e12") << 1000.0f;
+    QTest::newRow("lowest kept") << QByteArray("1") << 1.0f;
+    QTest::newRow("highest kept") << QByteArray("10000") << 10000.0f;
+    QTest::newRow("ordinary") << QByteArray("333") << 333.0f;
+}
+
+void TestMyConfigure::storedIntervalOutOfRangeLoadsDefault()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(float, interval);
+    writeCfg(R"({"checkOpt": {"autoSendInterval": )" + value + "}}");
+    MyConfigure store(cfgPath());
+    QCOMPARE(store.autoSendInterval, interval);
 }
 
 void TestMyConfigure::fileUntouchedUntilFirstSave_data()

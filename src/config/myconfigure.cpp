@@ -183,10 +183,11 @@ void MyConfigure::writeConfigFile()
 
     // The new content goes to a temporary file beside the old one and is renamed over it only
     // when complete, so a full disk or a crash mid-save never leaves a truncated settings file.
-    // Without the direct-write fallback, a directory that refuses the temporary file makes the
-    // save fail instead of silently truncating in place.
+    // Only when the directory refuses the temporary file (no write permission there) while the
+    // file itself is writable is the file rewritten in place; that keeps the settings of a
+    // read-only folder at the old risk of a cut-off file instead of not saving them at all.
     QSaveFile file(path);
-    file.setDirectWriteFallback(false);
+    file.setDirectWriteFallback(true);
     bool ok = file.open(QIODevice::WriteOnly);
     if (ok) {
         // QSaveFile (Qt 5.15) buffers the write and does not remember an error raised while that

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -160,6 +161,8 @@ private slots:
     void addHistoryOrdersTrimsAndDedupes();
     void addHistoryKeepsNewest100();
     void saveFailingHalfwayKeepsOldFile();
+    void readOnlyDirectoryWritesInPlace_data();
+    void readOnlyDirectoryWritesInPlace();
     void concurrentSavesStayConsistent_data();
     void concurrentSavesStayConsistent();
 
@@ -590,6 +593,60 @@ void TestMyConfigure::saveFailingHalfwayKeepsOldFile()
     store.addHistory(longText);
     QVERIFY(store.lastWriteSucceeded());
     QCOMPARE(MyConfigure(cfgPath()).history.first(), longText);
+}
+
+void TestMyConfigure::readOnlyDirectoryWritesInPlace_data()
+{
+    QTest::addColumn<bool>("fileWritable");
+    QTest::newRow("writable file") << true;
+    QTest::newRow("read-only file") << false;
+}
+
+void TestMyConfigure::readOnlyDirectoryWritesInPlace()
+{
+    QFETCH(bool, fileWritable);
+    // The folder holding the file refuses new files; root ignores permissions, so a child that
+    // runs as nobody plays the user (the folder and file then belong to nobody).
+    const uid_t nobody = 65534;
+    const bool root = geteuid() == 0;
+    QCOMPARE(chmod(QFile::encodeName(dir->path()).constData(), 0755), 0);
+    const QString folder = dir->filePath("ro");
+    QVERIFY(QDir(dir->path()).mkdir("ro"));
+    const QString path = folder + "/duru.cfg";
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(R"({"history": ["old"]})");
+    }
+    const QByteArray folderName = QFile::encodeName(folder);
+    const QByteArray fileName = QFile::encodeName(path);
+    if (root) {
+        QCOMPARE(chown(folderName.constData(), nobody, nobody), 0);
+        QCOMPARE(chown(fileName.constData(), nobody, nobody), 0);
+    }
+    QCOMPARE(chmod(fileName.constData(), fileWritable ? 0600 : 0400), 0);
+    QCOMPARE(chmod(folderName.constData(), 0555), 0);
+
+    const pid_t pid = fork();
+    QVERIFY(pid >= 0);
+    if (pid == 0) {
+        qInstallMessageHandler(nullptr);
+        if (root && (setgid(nobody) != 0 || setuid(nobody) != 0))
+            _exit(3);
+        MyConfigure store(path);
+        store.addHistory("new");
+        _exit(store.lastWriteSucceeded() ? 0 : 2);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(pid, &status, 0), pid);
+    QCOMPARE(chmod(folderName.constData(), 0755), 0); // so the temporary folder can go
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), fileWritable ? 0 : 2);
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QJsonArray history = QJsonDocument::fromJson(saved.readAll()).object().value("history").toArray();
+    QCOMPARE(history, fileWritable ? QJsonArray({"new", "old"}) : QJsonArray({"old"}));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"duru.cfg"});
 }
 
 void TestMyConfigure::concurrentSavesStayConsistent_data()

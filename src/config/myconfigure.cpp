@@ -1,13 +1,21 @@
 #include "config/myconfigure.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QJsonValue>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QtDebug>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#endif
 
 namespace {
 
@@ -33,6 +41,11 @@ int intOr(const QJsonObject &obj, const QString &key, int fallback)
 
 MyConfigure::MyConfigure(const QString &filePath, QObject *parent) : QObject(parent), path(filePath)
 {
+#ifdef Q_OS_UNIX
+    // A write past the process's file-size limit must fail with EFBIG like any other write
+    // error, and leave the old file in place, instead of killing the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     resetAllDefaults();
     loadConfig();
 }
@@ -72,8 +85,17 @@ void MyConfigure::loadConfig()
 {
     QMutexLocker locker(&mutex);
 
+    removeStaleTemporaryFiles();
+    if (!readableFileChecked()) {
+        // Left exactly as it is: no read, no move, and no save of this run may replace it.
+        fileUsable = false;
+        resetAllDefaults();
+        return;
+    }
+
     // Opening read-write (creating the file) is the test of whether this location can hold the
     // settings at all; the handle is not kept, since every save replaces the file whole.
+    const bool existed = QFileInfo::exists(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite)) {
         qDebug("could't open projects json");
@@ -82,8 +104,20 @@ void MyConfigure::loadConfig()
         return;
     }
     fileUsable = true;
-    const QByteArray content = file.readAll();
+    if (!existed) {
+        // The settings come to hold everything ever typed into the send box, passwords too.
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    // One byte more than allowed tells a file that grew past the limit since it was checked.
+    const QByteArray content = file.read(MAX_FILE_SIZE + 1);
     file.close();
+    if (content.size() > MAX_FILE_SIZE) {
+        qDebug("configure file too big");
+        problem = LoadProblem::TooBig;
+        fileUsable = false;
+        resetAllDefaults();
+        return;
+    }
 
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(content, &parseError);
@@ -91,6 +125,10 @@ void MyConfigure::loadConfig()
         // An empty file (the first start) lands here too; it stays as it is until the first save.
         qDebug("configure json error!");
         resetAllDefaults();
+        // Anything else holds the user's rows, rules and history, perhaps damaged by one stray
+        // byte: the first save must not wipe it.
+        if (!content.trimmed().isEmpty())
+            moveUnparsableFileAside();
         return;
     }
     rootObject = doc.object(); // an array document gives an empty object: all defaults
@@ -137,6 +175,66 @@ void MyConfigure::loadConfig()
         static_cast<uint32_t>(intOr(rootObject, QStringLiteral("splitterInterval"), 10));
 }
 
+bool MyConfigure::readableFileChecked()
+{
+    const QFileInfo info(path); // follows links: a link to /dev/zero is a device
+    if (!info.exists())
+        return true;
+    if (!info.isFile()) {
+        // Opening a FIFO for reading waits for a writer, a device may never end.
+        qDebug("configure file is not a regular file");
+        problem = LoadProblem::NotRegularFile;
+        return false;
+    }
+    if (info.size() > MAX_FILE_SIZE) {
+        qDebug("configure file too big");
+        problem = LoadProblem::TooBig;
+        return false;
+    }
+    return true;
+}
+
+void MyConfigure::moveUnparsableFileAside()
+{
+    const QString stem =
+        path + QStringLiteral(".bad-") +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = stem;
+    // QFile::rename never replaces an existing file, so an earlier backup stays as it is.
+    for (int n = 2; !QFile::rename(path, target); ++n) {
+        if (!QFileInfo::exists(target) || n > 99) {
+            qDebug("configure file could not be moved aside");
+            problem = LoadProblem::UnparsableKept;
+            fileUsable = false;
+            return;
+        }
+        target = stem + QLatin1Char('-') + QString::number(n);
+    }
+    qDebug("configure file moved aside to %s", qUtf8Printable(target));
+    problem = LoadProblem::MovedAside;
+    backup = target;
+    // Where it was, an empty file starts over, private like every new settings file.
+    QFile fresh(path);
+    if (fresh.open(QIODevice::ReadWrite))
+        fresh.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void MyConfigure::removeStaleTemporaryFiles() const
+{
+    // A save killed between creating its temporary file ("duru.cfg.AbCdEf") and renaming it
+    // leaves the file behind for good; it holds nothing the settings file does not.
+    const QFileInfo info(path);
+    const QRegularExpression temporaryName(
+        QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(info.fileName())));
+    const QFileInfoList candidates =
+        info.dir().entryInfoList({info.fileName() + QStringLiteral(".??????")},
+                                 QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QFileInfo &candidate : candidates) {
+        if (temporaryName.match(candidate.fileName()).hasMatch())
+            QFile::remove(candidate.filePath());
+    }
+}
+
 void MyConfigure::readSpSection(const QJsonObject &sp)
 {
     // A key missing inside "sp" falls back to the same values as a missing section.
@@ -180,6 +278,14 @@ void MyConfigure::writeConfigFile()
         return;
     }
     const QByteArray content = QJsonDocument(rootObject).toJson(QJsonDocument::Indented);
+
+    if (!QFileInfo::exists(path)) {
+        // Gone since start-up: made again private first, since the save copies the permissions
+        // of the file it replaces (a new one would be readable by everyone).
+        QFile fresh(path);
+        if (fresh.open(QIODevice::WriteOnly))
+            fresh.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
 
     // The new content goes to a temporary file beside the old one and is renamed over it only
     // when complete, so a full disk or a crash mid-save never leaves a truncated settings file.
@@ -273,8 +379,19 @@ void MyConfigure::saveCheckOptConfig()
     writeConfigFile();
 }
 
+bool MyConfigure::fitsHistory(const QString &text)
+{
+    // Every save rewrites the whole file: a hundred pasted megabytes would make each one stall
+    // the window, and every start read them.
+    const QString entry = text.trimmed();
+    return entry.size() <= MAX_HISTORY_ENTRY_BYTES
+           && entry.toUtf8().size() <= MAX_HISTORY_ENTRY_BYTES;
+}
+
 void MyConfigure::addHistory(const QString &text)
 {
+    if (!fitsHistory(text))
+        return;
     QMutexLocker locker(&mutex);
     const QString entry = text.trimmed();
     history.removeAll(entry);

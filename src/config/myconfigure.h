@@ -31,6 +31,11 @@ struct PortParams
  * The settings that survive a restart, loaded once from a JSON file (normally "duru.cfg" in the
  * working directory) and written back whole, atomically, whenever one section is saved.
  *
+ * A file that cannot be used is never overwritten: one that does not parse is moved aside before
+ * anything is saved, and anything but a regular file of at most MAX_FILE_SIZE is left alone for
+ * a run without saves; loadProblem() says which. The file is created readable by its owner only,
+ * since the history holds whatever was typed.
+ *
  * Lives on the GUI thread. The serial worker thread touches only the port section, through
  * storeSpConfig(); every section rebuild and every file write runs under one lock, so the two
  * threads never interleave inside the file image or the file. GUI code may read and assign the
@@ -77,7 +82,10 @@ public:
     /** Thread-safe: assigns autoReconnect, rebuilds "sp" and writes the file. */
     void setAutoReconnect(bool on);
     void saveCheckOptConfig();
-    /** Trims the text, moves it to the front (no duplicates), keeps 100 entries, writes. */
+    /**
+     * Trims the text, moves it to the front (no duplicates), keeps 100 entries, writes. A text
+     * that does not fitsHistory() is not kept and nothing is written.
+     */
     void addHistory(const QString &text);
     void saveMultiSendConfig(const QList<MultiSendCfg> &list);
     void saveAutoReplyConfig(const QList<AutoReplyCfg> &list);
@@ -95,6 +103,29 @@ public:
      */
     bool lastWriteSucceeded() const;
 
+    /** What went wrong with the file at start-up, for the user to be told once. */
+    enum class LoadProblem {
+        None,
+        /** The file did not parse; it was moved aside to backupPath() and saves go on. */
+        MovedAside,
+        /** The file did not parse and could not be moved aside; nothing is saved this run. */
+        UnparsableKept,
+        /** The path is not a regular file (a FIFO, a device, a directory); left untouched. */
+        NotRegularFile,
+        /** The file is larger than MAX_FILE_SIZE; left untouched. */
+        TooBig,
+    };
+    LoadProblem loadProblem() const { return problem; }
+    /** Where an unparsable file was moved (MovedAside only). */
+    QString backupPath() const { return backup; }
+
+    /** The largest file that is read; anything larger is left alone. */
+    static constexpr qint64 MAX_FILE_SIZE = 16 * 1024 * 1024;
+    /** The longest text (UTF-8 bytes) that addHistory keeps; longer sends are not remembered. */
+    static constexpr int MAX_HISTORY_ENTRY_BYTES = 64 * 1024;
+    /** True when addHistory would keep the text. */
+    static bool fitsHistory(const QString &text);
+
     /** A stored timed-send period outside this range (milliseconds) loads as 1000. */
     static constexpr int MIN_AUTO_SEND_INTERVAL = 1;
     static constexpr int MAX_AUTO_SEND_INTERVAL = 10000;
@@ -103,6 +134,9 @@ private:
     static constexpr int MAX_HISTORY = 100;
 
     void loadConfig();
+    bool readableFileChecked();
+    void moveUnparsableFileAside();
+    void removeStaleTemporaryFiles() const;
     void readSpSection(const QJsonObject &sp);
     void readCheckOptSection(const QJsonObject &opt);
     void writeConfigFile();        // caller holds mutex
@@ -117,4 +151,6 @@ private:
     QJsonObject rootObject;
     bool fileUsable = false;
     bool lastWriteOk = true;
+    LoadProblem problem = LoadProblem::None;
+    QString backup;
 };

@@ -111,6 +111,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new MainWindow
     reconnectTimer.setSingleShot(true);
     reconnectTimer.setTimerType(Qt::PreciseTimer);
     connect(&reconnectTimer, &QTimer::timeout, this, &MainWindow::reconnectTick);
+    // Once the window is on screen and laid out, where the toast has its place.
+    QTimer::singleShot(0, this, &MainWindow::showConfigLoadNotice);
 }
 
 void MainWindow::restoreOptions()

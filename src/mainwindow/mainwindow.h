@@ -194,6 +194,7 @@ private:
     void stopReconnecting();
     QPoint toastAnchor() const;
     void restoreOptions();
+    void showConfigLoadNotice();
 
     // Receive pipeline.
     struct PendingFrame

@@ -39,7 +39,9 @@ void MainWindow::on_sendBtn_clicked()
         showToast(QStringLiteral("输入不能为空"), scaled(150), at.x(), at.y(), true);
         return;
     }
-    addToHistoryPopup(text);
+    // A huge paste is sent and shown but not remembered: the history is saved whole each time.
+    if (MyConfigure::fitsHistory(text))
+        addToHistoryPopup(text);
     globalConfigure->addHistory(text);
     if (!portOpen) {
         showToast(QStringLiteral("串口未打开"), scaled(250), at.x(), at.y(), true);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -138,6 +139,7 @@ PortParams portParams(int i)
 } // namespace
 
 Q_DECLARE_METATYPE(Settings)
+Q_DECLARE_METATYPE(MyConfigure::LoadProblem)
 
 class TestMyConfigure : public QObject
 {
@@ -161,8 +163,14 @@ private slots:
     void addHistoryOrdersTrimsAndDedupes();
     void addHistoryKeepsNewest100();
     void saveFailingHalfwayKeepsOldFile();
+    void unparsableFileIsMovedAsideNotWiped_data();
+    void unparsableFileIsMovedAsideNotWiped();
+    void unusableFileIsLeftAlone_data();
+    void unusableFileIsLeftAlone();
     void readOnlyDirectoryWritesInPlace_data();
     void readOnlyDirectoryWritesInPlace();
+    void filesArePrivate();
+    void staleTemporaryFilesAreRemoved();
     void concurrentSavesStayConsistent_data();
     void concurrentSavesStayConsistent();
 
@@ -356,7 +364,8 @@ void TestMyConfigure::fileUntouchedUntilFirstSave_data()
 
     QTest::newRow("first start creates an empty file")
         << false << QByteArray() << QStringLiteral("configure json error!");
-    QTest::newRow("broken file") << true << QByteArray("{\"sp\": {")
+    // Nothing in it to keep: no backup is made of a file that holds no settings.
+    QTest::newRow("blanks only") << true << QByteArray(" \n\t\n")
                                  << QStringLiteral("configure json error!");
     QTest::newRow("array document") << true << QByteArray("[1, 2]") << QString();
 }
@@ -508,6 +517,15 @@ void TestMyConfigure::addHistoryOrdersTrimsAndDedupes_data()
     // The send button refuses only a box without characters; blanks become an empty entry.
     QTest::newRow("blank text stored empty, once")
         << QStringList{"  ", "a", "\n"} << QStringList{"", "a"};
+    // Longer sends are sent and shown, but every save would rewrite them.
+    QTest::newRow("64 KiB kept") << QStringList{"a", QString(65536, 'x')}
+                                 << QStringList{QString(65536, 'x'), "a"};
+    QTest::newRow("blanks around do not count")
+        << QStringList{" " + QString(65536, 'x') + " "} << QStringList{QString(65536, 'x')};
+    QTest::newRow("bug: longer not kept") << QStringList{"a", QString(65537, 'x')}
+                                          << QStringList{"a"};
+    QTest::newRow("counted in UTF-8 bytes")
+        << QStringList{"a", QString(21846, QChar(0x6e29))} << QStringList{"a"};
 }
 
 void TestMyConfigure::addHistoryOrdersTrimsAndDedupes()
@@ -562,14 +580,16 @@ void TestMyConfigure::saveFailingHalfwayKeepsOldFile()
     QVERIFY(before.size() > 0);
 
     // The child may write at most 1 KiB per file, so the 8 KiB it tries to save is cut off
-    // mid-write with EFBIG (SIGXFSZ ignored), whatever the user's permissions are.
+    // mid-write with EFBIG, whatever the user's permissions are.
+    // The store itself must ignore SIGXFSZ: with the default action the kernel kills the
+    // process at the first byte past the limit.
     const rlim_t limit = 1024;
     const QString longText(8192, QLatin1Char('x'));
     const pid_t pid = fork();
     QVERIFY(pid >= 0);
     if (pid == 0) {
         qInstallMessageHandler(nullptr); // keep the test logger of the parent out of the child
-        signal(SIGXFSZ, SIG_IGN);
+        signal(SIGXFSZ, SIG_DFL);
         const rlimit rl{limit, limit};
         if (setrlimit(RLIMIT_FSIZE, &rl) != 0) {
             _exit(3);
@@ -595,16 +615,116 @@ void TestMyConfigure::saveFailingHalfwayKeepsOldFile()
     QCOMPARE(MyConfigure(cfgPath()).history.first(), longText);
 }
 
+void TestMyConfigure::unparsableFileIsMovedAsideNotWiped_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("stray comma")
+        << QByteArray(R"({"history": ["a", "b",], "multiSend": [{"str": "x", "hex": false}]})");
+    QTest::newRow("invalid byte in a history entry") << QByteArray("{\"history\": [\"a\xff\"]}");
+    QTest::newRow("cut off") << QByteArray(R"({"sp": {"comPort": "COM3", )");
+    QTest::newRow("binary garbage") << QByteArray("\x00\x01\x02\xfe", 4);
+}
+
+void TestMyConfigure::unparsableFileIsMovedAsideNotWiped()
+{
+    QFETCH(QByteArray, content);
+    writeCfg(content);
+    QTest::ignoreMessage(QtDebugMsg, "configure json error!");
+    MyConfigure store(cfgPath());
+    // This run starts from the defaults, and says where the file went.
+    QCOMPARE(snapshot(store), sectionDefaults());
+    QCOMPARE(store.loadProblem(), MyConfigure::LoadProblem::MovedAside);
+    const QFileInfo backup(store.backupPath());
+    QCOMPARE(backup.dir(), QDir(dir->path()));
+    QVERIFY2(QRegularExpression("^duru\\.cfg\\.bad-\\d{8}-\\d{6}$").match(backup.fileName()).hasMatch(),
+             qPrintable(backup.fileName()));
+    QCOMPARE(readCfg(), QByteArray());
+
+    store.addHistory("new");
+    QVERIFY(store.lastWriteSucceeded());
+    QCOMPARE(MyConfigure(cfgPath()).history, QStringList{"new"});
+    QFile kept(backup.filePath());
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), content);
+
+    // A second damaged file in the same second gets a name of its own.
+    writeCfg(content + "x");
+    QTest::ignoreMessage(QtDebugMsg, "configure json error!");
+    MyConfigure again(cfgPath());
+    QCOMPARE(again.loadProblem(), MyConfigure::LoadProblem::MovedAside);
+    QVERIFY(again.backupPath() != store.backupPath());
+    QFile second(again.backupPath());
+    QVERIFY(second.open(QIODevice::ReadOnly));
+    QCOMPARE(second.readAll(), content + "x");
+    QCOMPARE(kept.size(), qint64(content.size()));
+}
+
+void TestMyConfigure::unusableFileIsLeftAlone_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<MyConfigure::LoadProblem>("problem");
+    // Each of these hung the start (FIFO), read gigabytes (/dev/zero) or took seconds.
+    QTest::newRow("bug: FIFO") << "fifo" << MyConfigure::LoadProblem::NotRegularFile;
+    QTest::newRow("bug: link to /dev/zero") << "zero" << MyConfigure::LoadProblem::NotRegularFile;
+    QTest::newRow("directory") << "dir" << MyConfigure::LoadProblem::NotRegularFile;
+    QTest::newRow("bug: over 16 MiB") << "big" << MyConfigure::LoadProblem::TooBig;
+}
+
+void TestMyConfigure::unusableFileIsLeftAlone()
+{
+    QFETCH(QString, kind);
+    QFETCH(MyConfigure::LoadProblem, problem);
+    const QByteArray path = QFile::encodeName(cfgPath());
+    if (kind == "fifo") {
+        QCOMPARE(mkfifo(path.constData(), 0600), 0);
+    } else if (kind == "zero") {
+        QVERIFY(QFile::link("/dev/zero", cfgPath()));
+    } else if (kind == "dir") {
+        QVERIFY(QDir(dir->path()).mkdir("duru.cfg"));
+    } else {
+        QFile big(cfgPath());
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        big.write("{\"history\": [\"");
+        QVERIFY(big.resize(MyConfigure::MAX_FILE_SIZE + 1)); // sparse, so quick to make
+    }
+    const QFileInfo before(cfgPath());
+
+    MyConfigure store(cfgPath());
+    QCOMPARE(store.loadProblem(), problem);
+    QCOMPARE(snapshot(store), sectionDefaults());
+    QVERIFY(!store.isWritable());
+    store.storeSpConfig(portParams(1));
+    store.addHistory("abc");
+    QVERIFY(!store.lastWriteSucceeded());
+
+    // Untouched, and nothing made beside it.
+    const QFileInfo after(cfgPath());
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+    QCOMPARE(after.isFile(), before.isFile());
+    QCOMPARE(after.isDir(), before.isDir());
+    if (kind == "big")
+        QCOMPARE(after.size(), MyConfigure::MAX_FILE_SIZE + 1);
+    QCOMPARE(QDir(dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+             QStringList{"duru.cfg"});
+}
+
 void TestMyConfigure::readOnlyDirectoryWritesInPlace_data()
 {
     QTest::addColumn<bool>("fileWritable");
-    QTest::newRow("writable file") << true;
-    QTest::newRow("read-only file") << false;
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("saved");
+    const QByteArray sound = R"({"history": ["old"]})";
+    QTest::newRow("writable file") << true << sound << true;
+    QTest::newRow("read-only file") << false << sound << false;
+    // It cannot be moved aside there, so no save may replace it.
+    QTest::newRow("damaged file") << true << QByteArray(R"({"history": ["old",]})") << false;
 }
 
 void TestMyConfigure::readOnlyDirectoryWritesInPlace()
 {
     QFETCH(bool, fileWritable);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, saved);
     // The folder holding the file refuses new files; root ignores permissions, so a child that
     // runs as nobody plays the user (the folder and file then belong to nobody).
     const uid_t nobody = 65534;
@@ -616,7 +736,7 @@ void TestMyConfigure::readOnlyDirectoryWritesInPlace()
     {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(R"({"history": ["old"]})");
+        f.write(content);
     }
     const QByteArray folderName = QFile::encodeName(folder);
     const QByteArray fileName = QFile::encodeName(path);
@@ -641,12 +761,72 @@ void TestMyConfigure::readOnlyDirectoryWritesInPlace()
     QCOMPARE(waitpid(pid, &status, 0), pid);
     QCOMPARE(chmod(folderName.constData(), 0755), 0); // so the temporary folder can go
     QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), fileWritable ? 0 : 2);
-    QFile saved(path);
-    QVERIFY(saved.open(QIODevice::ReadOnly));
-    const QJsonArray history = QJsonDocument::fromJson(saved.readAll()).object().value("history").toArray();
-    QCOMPARE(history, fileWritable ? QJsonArray({"new", "old"}) : QJsonArray({"old"}));
+    QCOMPARE(WEXITSTATUS(status), saved ? 0 : 2);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray after = file.readAll();
+    if (saved) {
+        const QJsonObject root = QJsonDocument::fromJson(after).object();
+        QCOMPARE(root.value("history").toArray(), QJsonArray({"new", "old"}));
+    } else {
+        QCOMPARE(after, content);
+    }
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"duru.cfg"});
+}
+
+void TestMyConfigure::filesArePrivate()
+{
+    auto mode = [](const QString &path) {
+        struct stat st;
+        return stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    };
+    const mode_t oldMask = umask(022); // what most desktops use: new files readable by all
+    QTest::ignoreMessage(QtDebugMsg, "configure json error!");
+    MyConfigure store(cfgPath());
+    QCOMPARE(mode(cfgPath()), 0600);
+    store.addHistory("secret");
+    QCOMPARE(mode(cfgPath()), 0600);
+
+    // Removed while the program runs, made again by the next save, private again.
+    QVERIFY(QFile::remove(cfgPath()));
+    store.addHistory("password");
+    QCOMPARE(mode(cfgPath()), 0600);
+
+    // A file moved aside is replaced by a private empty one.
+    writeCfg("{,");
+    QCOMPARE(chmod(QFile::encodeName(cfgPath()).constData(), 0644), 0);
+    QTest::ignoreMessage(QtDebugMsg, "configure json error!");
+    MyConfigure damaged(cfgPath());
+    QCOMPARE(mode(cfgPath()), 0600);
+    QCOMPARE(mode(damaged.backupPath()), 0644);
+
+    // Permissions a user gave the file on purpose are kept.
+    QCOMPARE(chmod(QFile::encodeName(cfgPath()).constData(), 0640), 0);
+    damaged.addHistory("x");
+    QCOMPARE(mode(cfgPath()), 0640);
+    umask(oldMask);
+}
+
+void TestMyConfigure::staleTemporaryFilesAreRemoved()
+{
+    writeCfg(R"({"history": ["kept"]})");
+    // What a save killed before its rename leaves where the temporary file has a name (Windows,
+    // file systems without unnamed files): the settings file's name and six random letters.
+    const QStringList stale{"duru.cfg.AbCdEf", "duru.cfg.qWeRtY"};
+    // Names that only look alike are someone else's.
+    const QStringList others{"duru.cfg.bad-20240101-000000", "duru.cfg.abcde", "duru.cfg.abcdefg",
+                             "other.cfg.AbCdEf", "duru.cfgxAbCdEf"};
+    for (const QString &name : stale + others) {
+        QFile f(dir->filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("{\"hist");
+    }
+    MyConfigure store(cfgPath());
+    QCOMPARE(store.history, QStringList{"kept"});
+    QStringList expected = others;
+    expected << "duru.cfg";
+    expected.sort();
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), expected);
 }
 
 void TestMyConfigure::concurrentSavesStayConsistent_data()

@@ -6,6 +6,7 @@
 #include <QtTest>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -55,6 +56,8 @@ const char *const PORT_WIDGETS[] = {"comPortComboBox", "baudrateComboBox", "flow
 
 } // namespace
 
+#include <sys/stat.h>
+
 class TestPortPanel : public QObject
 {
     Q_OBJECT
@@ -74,6 +77,8 @@ private slots:
     void clickWhileWaitingStopsReconnecting();
     void sameEntriesInAnotherOrderChangeNothing();
     void savedPortIsSelectedAtStart();
+    void unusableSettingsFileIsToldAtStart_data();
+    void unusableSettingsFileIsToldAtStart();
 
 private:
     static bool isErrorToast(const QLabel *toast)
@@ -486,6 +491,49 @@ void TestPortPanel::savedPortIsSelectedAtStart()
     QCOMPARE(f.widget<QComboBox>("comPortComboBox")->currentText(), QStringLiteral("ttyUSB10-ten"));
     QCOMPARE(f.widget<QComboBox>("baudrateComboBox")->currentText(), QStringLiteral("12345"));
     QCOMPARE(f.widget<QComboBox>("flowCtrComboBox")->currentText(), QStringLiteral("Hardware"));
+}
+
+void TestPortPanel::unusableSettingsFileIsToldAtStart_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("sound file") << "sound" << QString();
+    QTest::newRow("damaged file") << "damaged" << QStringLiteral("配置文件损坏，已备份为 duru.cfg.bad-");
+    QTest::newRow("FIFO") << "fifo" << QStringLiteral("配置文件不是普通文件，本次设置不会保存");
+    QTest::newRow("too big") << "big" << QStringLiteral("配置文件超过16MB，本次设置不会保存");
+}
+
+void TestPortPanel::unusableSettingsFileIsToldAtStart()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, notice);
+    MainWindowFixture f;
+    const QString path = f.dir.filePath(QStringLiteral("duru.cfg"));
+    QFile::remove(path);
+    if (kind == "fifo") {
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(kind == "sound" ? "{}" : "{\"history\": [\"a\",]}");
+        if (kind == "big")
+            QVERIFY(file.resize(MyConfigure::MAX_FILE_SIZE + 1));
+    }
+    f.config = std::make_unique<MyConfigure>(path);
+    globalConfigure = f.config.get();
+    MainWindow *w = f.createWindow();
+    auto *toast = f.widget<QLabel>("toastLabel");
+    if (notice.isEmpty()) {
+        QTest::qWait(100);
+        QVERIFY(!toast->isVisible());
+        return;
+    }
+    QTRY_VERIFY(toast->isVisible());
+    QVERIFY2(toast->text().startsWith(notice), qPrintable(toast->text()));
+    QVERIFY(isErrorToast(toast));
+    // Readable whole: as wide as its text and inside the window.
+    QVERIFY(toast->fontMetrics().horizontalAdvance(toast->text()) < toast->width());
+    QVERIFY(toast->geometry().right() < w->width());
 }
 
 QTEST_MAIN(TestPortPanel)

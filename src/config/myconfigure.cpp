@@ -108,8 +108,15 @@ void MyConfigure::loadConfig()
         // The settings come to hold everything ever typed into the send box, passwords too.
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
-    // One byte more than allowed tells a file that grew past the limit since it was checked.
-    const QByteArray content = file.read(MAX_FILE_SIZE + 1);
+    // Read in a buffer sized by the file, not by the limit; a file that grew since it was
+    // checked is read on, but never past the limit.
+    QByteArray content = file.read(qMin(file.size(), MAX_FILE_SIZE) + 1);
+    while (content.size() <= MAX_FILE_SIZE && !file.atEnd()) {
+        const QByteArray more = file.read(qMin<qint64>(64 * 1024, MAX_FILE_SIZE + 1 - content.size()));
+        if (more.isEmpty())
+            break;
+        content += more;
+    }
     file.close();
     if (content.size() > MAX_FILE_SIZE) {
         qDebug("configure file too big");

@@ -3,8 +3,11 @@
 # and builds into build/. Quick when nothing changed.
 set -e
 
+# clang, its libFuzzer and sanitizer runtimes and llvm-symbolizer build and run the fuzz targets
+# (scripts/fuzz.sh).
 PACKAGES="cmake ninja-build g++ pkg-config qtbase5-dev libqt5serialport5-dev libqt5svg5-dev
-libudev-dev xvfb xauth xdotool imagemagick fonts-wqy-microhei openssl"
+libudev-dev xvfb xauth xdotool imagemagick fonts-wqy-microhei openssl
+clang libclang-rt-14-dev llvm"
 
 missing=""
 for p in $PACKAGES; do

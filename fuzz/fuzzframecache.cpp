@@ -1,0 +1,117 @@
+// The frame cache's trimming against a plain list that follows the same rule: above the limit
+// plus one step, the oldest frame loses a step from its front when it is that long, and goes
+// whole when it is shorter. What is kept must be exactly the newest bytes of each frame.
+
+#include "fuzzcheck.h"
+
+#include "mainwindow/framecache.h"
+
+#include <deque>
+
+namespace {
+
+void dropDebugLines(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+struct ModelFrame
+{
+    bool received;
+    QString timeStamp;
+    QByteArray data;
+};
+
+QString stampFrom(FuzzInput &in)
+{
+    // Mostly the worker's own form, sometimes something else the cache must keep as given.
+    const uint8_t kind = in.byte();
+    if (kind % 4 != 0) {
+        const uint32_t ms = in.number(4) % (24 * 3600 * 1000);
+        return QStringLiteral("%1:%2:%3.%4")
+            .arg(ms / 3600000, 2, 10, QLatin1Char('0'))
+            .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
+            .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
+            .arg(ms % 1000, 3, 10, QLatin1Char('0'));
+    }
+    return QString::fromUtf8(in.bytes(14));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const QtMessageHandler installed = qInstallMessageHandler(dropDebugLines);
+    Q_UNUSED(installed)
+    FuzzInput in(data, size);
+    const quint64 step = FrameCache::BULK_SIZE_TO_DELETE_IN_RECV_DIS_BACKEND_CACHE;
+    const quint64 limit = in.number(3) % 400000;
+    FrameCache cache(limit);
+    std::deque<ModelFrame> model;
+    quint64 modelCount = 0;
+    qint64 firstSeq = 0;
+    quint64 serial = 0;
+
+    for (int steps = 0; !in.atEnd() && steps < 2000; ++steps) {
+        const uint8_t op = in.byte() % 16;
+        if (op < 13) {
+            const bool received = op % 2;
+            const QString stamp = stampFrom(in);
+            // Mostly small frames, now and then one of several steps.
+            const int length = (op < 10) ? int(in.number(2) % 300) : int(in.number(3) % 70000);
+            const QByteArray bytes = patterned(length, serial++);
+            const qint64 seq = cache.append(received, stamp, bytes);
+            if (bytes.isEmpty()) {
+                FUZZ_CHECK(seq == -1);
+            } else {
+                FUZZ_CHECK(seq == firstSeq + qint64(model.size()));
+                model.push_back({received, stamp, bytes});
+                modelCount += quint64(length) + FrameCache::PER_FRAME_OVERHEAD;
+                if (modelCount > limit + step) {
+                    while (modelCount > limit && !model.empty()) {
+                        ModelFrame &oldest = model.front();
+                        if (quint64(oldest.data.size()) >= step) {
+                            oldest.data.remove(0, int(step));
+                            modelCount -= step;
+                        } else {
+                            modelCount -=
+                                quint64(oldest.data.size()) + FrameCache::PER_FRAME_OVERHEAD;
+                            model.pop_front();
+                            ++firstSeq;
+                        }
+                    }
+                }
+            }
+        } else if (op == 13) {
+            const int keep = int(in.number(2) % 400);
+            cache.keepNewest(keep);
+            while (int(model.size()) > keep) {
+                modelCount -= quint64(model.front().data.size()) + FrameCache::PER_FRAME_OVERHEAD;
+                model.pop_front();
+                ++firstSeq;
+            }
+        } else if (op == 14) {
+            cache.clear();
+            model.clear();
+            modelCount = 0;
+            firstSeq = 0;
+        } else {
+            // Every frame, compared whole.
+            for (int i = 0; i < cache.size(); ++i) {
+                const FrameToDisplayInRecvArea frame = cache.at(i);
+                FUZZ_CHECK(frame.direction == model[size_t(i)].received);
+                FUZZ_CHECK(frame.timeStamp == model[size_t(i)].timeStamp);
+                FUZZ_CHECK(frame.data == model[size_t(i)].data);
+            }
+        }
+        FUZZ_CHECK(cache.size() == int(model.size()));
+        FUZZ_CHECK(cache.byteCount() == modelCount);
+        FUZZ_CHECK(cache.firstSequence() == firstSeq);
+        FUZZ_CHECK(cache.byteCount() <= limit + step);
+        if (!model.empty()) {
+            // The newest and the oldest frame as the rule left them.
+            FUZZ_CHECK(cache.dataAt(cache.size() - 1) == model.back().data);
+            FUZZ_CHECK(cache.dataSizeAt(0) == model.front().data.size());
+            FUZZ_CHECK(cache.dataAt(0) == model.front().data);
+            FUZZ_CHECK(cache.timeStampAt(0) == model.front().timeStamp);
+        }
+    }
+    return 0;
+}

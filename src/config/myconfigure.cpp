@@ -112,7 +112,8 @@ void MyConfigure::loadConfig()
     // checked is read on, but never past the limit.
     QByteArray content = file.read(qMin(file.size(), MAX_FILE_SIZE) + 1);
     while (content.size() <= MAX_FILE_SIZE && !file.atEnd()) {
-        const QByteArray more = file.read(qMin<qint64>(64 * 1024, MAX_FILE_SIZE + 1 - content.size()));
+        const QByteArray more =
+            file.read(qMin<qint64>(64 * 1024, MAX_FILE_SIZE + 1 - content.size()));
         if (more.isEmpty())
             break;
         content += more;
@@ -203,9 +204,8 @@ bool MyConfigure::readableFileChecked()
 
 void MyConfigure::moveUnparsableFileAside()
 {
-    const QString stem =
-        path + QStringLiteral(".bad-") +
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stem = path + QStringLiteral(".bad-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = stem;
     // QFile::rename never replaces an existing file, so an earlier backup stays as it is.
     for (int n = 2; !QFile::rename(path, target); ++n) {
@@ -391,8 +391,8 @@ bool MyConfigure::fitsHistory(const QString &text)
     // Every save rewrites the whole file: a hundred pasted megabytes would make each one stall
     // the window, and every start read them.
     const QString entry = text.trimmed();
-    return entry.size() <= MAX_HISTORY_ENTRY_BYTES
-           && entry.toUtf8().size() <= MAX_HISTORY_ENTRY_BYTES;
+    return entry.size() <= MAX_HISTORY_ENTRY_BYTES &&
+           entry.toUtf8().size() <= MAX_HISTORY_ENTRY_BYTES;
 }
 
 void MyConfigure::addHistory(const QString &text)

@@ -15,7 +15,8 @@ QString loadNoticeText(const MyConfigure &config)
     case MyConfigure::LoadProblem::None:
         return QString();
     case MyConfigure::LoadProblem::MovedAside:
-        return QStringLiteral("配置文件损坏，已备份为 ") + QFileInfo(config.backupPath()).fileName();
+        return QStringLiteral("配置文件损坏，已备份为 ") +
+               QFileInfo(config.backupPath()).fileName();
     case MyConfigure::LoadProblem::UnparsableKept:
         return QStringLiteral("配置文件损坏且无法备份，本次设置不会保存");
     case MyConfigure::LoadProblem::NotRegularFile:

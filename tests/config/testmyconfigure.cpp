@@ -522,8 +522,8 @@ void TestMyConfigure::addHistoryOrdersTrimsAndDedupes_data()
                                  << QStringList{QString(65536, 'x'), "a"};
     QTest::newRow("blanks around do not count")
         << QStringList{" " + QString(65536, 'x') + " "} << QStringList{QString(65536, 'x')};
-    QTest::newRow("bug: longer not kept") << QStringList{"a", QString(65537, 'x')}
-                                          << QStringList{"a"};
+    QTest::newRow("bug: longer not kept")
+        << QStringList{"a", QString(65537, 'x')} << QStringList{"a"};
     QTest::newRow("counted in UTF-8 bytes")
         << QStringList{"a", QString(21846, QChar(0x6e29))} << QStringList{"a"};
 }
@@ -618,8 +618,8 @@ void TestMyConfigure::saveFailingHalfwayKeepsOldFile()
 void TestMyConfigure::unparsableFileIsMovedAsideNotWiped_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("stray comma")
-        << QByteArray(R"({"history": ["a", "b",], "multiSend": [{"str": "x", "hex": false}]})");
+    QTest::newRow("stray comma") << QByteArray(
+        R"({"history": ["a", "b",], "multiSend": [{"str": "x", "hex": false}]})");
     QTest::newRow("invalid byte in a history entry") << QByteArray("{\"history\": [\"a\xff\"]}");
     QTest::newRow("cut off") << QByteArray(R"({"sp": {"comPort": "COM3", )");
     QTest::newRow("binary garbage") << QByteArray("\x00\x01\x02\xfe", 4);
@@ -636,8 +636,9 @@ void TestMyConfigure::unparsableFileIsMovedAsideNotWiped()
     QCOMPARE(store.loadProblem(), MyConfigure::LoadProblem::MovedAside);
     const QFileInfo backup(store.backupPath());
     QCOMPARE(backup.dir(), QDir(dir->path()));
-    QVERIFY2(QRegularExpression("^duru\\.cfg\\.bad-\\d{8}-\\d{6}$").match(backup.fileName()).hasMatch(),
-             qPrintable(backup.fileName()));
+    QVERIFY2(
+        QRegularExpression("^duru\\.cfg\\.bad-\\d{8}-\\d{6}$").match(backup.fileName()).hasMatch(),
+        qPrintable(backup.fileName()));
     QCOMPARE(readCfg(), QByteArray());
 
     store.addHistory("new");
@@ -704,7 +705,8 @@ void TestMyConfigure::unusableFileIsLeftAlone()
     QCOMPARE(after.isDir(), before.isDir());
     if (kind == "big")
         QCOMPARE(after.size(), MyConfigure::MAX_FILE_SIZE + 1);
-    QCOMPARE(QDir(dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+    QCOMPARE(QDir(dir->path())
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
              QStringList{"duru.cfg"});
 }
 

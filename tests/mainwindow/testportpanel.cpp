@@ -498,7 +498,8 @@ void TestPortPanel::unusableSettingsFileIsToldAtStart_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("notice");
     QTest::newRow("sound file") << "sound" << QString();
-    QTest::newRow("damaged file") << "damaged" << QStringLiteral("配置文件损坏，已备份为 duru.cfg.bad-");
+    QTest::newRow("damaged file") << "damaged"
+                                  << QStringLiteral("配置文件损坏，已备份为 duru.cfg.bad-");
     QTest::newRow("FIFO") << "fifo" << QStringLiteral("配置文件不是普通文件，本次设置不会保存");
     QTest::newRow("too big") << "big" << QStringLiteral("配置文件超过16MB，本次设置不会保存");
 }

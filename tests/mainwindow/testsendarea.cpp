@@ -197,9 +197,10 @@ void TestSendArea::timedSendingRefusals_data()
     QTest::newRow("port closed") << false << false << "abc" << "串口未打开";
     QTest::newRow("empty box") << true << false << "" << "输入框没有有效数据";
     QTest::newRow("compact hex") << true << true << "0102" << "输入有效的16进制格式，如 1F 0A 23";
-    QTest::newRow("bug: blanks only in hex")
-        << true << true << " \n " << "输入有效的16进制格式，如 1F 0A 23";
-    QTest::newRow("bug: signed piece") << true << true << "-1" << "输入有效的16进制格式，如 1F 0A 23";
+    QTest::newRow("bug: blanks only in hex") << true << true << " \n "
+                                             << "输入有效的16进制格式，如 1F 0A 23";
+    QTest::newRow("bug: signed piece") << true << true << "-1"
+                                       << "输入有效的16进制格式，如 1F 0A 23";
 }
 
 void TestSendArea::timedSendingRefusals()

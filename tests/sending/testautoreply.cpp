@@ -214,7 +214,9 @@ void TestAutoReply::closeIsRefusedWhileARuleIsIncomplete_data()
     QTest::newRow("hex reply without blanks") << "a"
                                               << "1F0A"
                                               << "";
-    QTest::newRow("bug: hex reply of blanks") << "a" << "   " << "";
+    QTest::newRow("bug: hex reply of blanks") << "a"
+                                              << "   "
+                                              << "";
 }
 
 void TestAutoReply::closeIsRefusedWhileARuleIsIncomplete()

@@ -75,7 +75,8 @@ void TestMultiSend::sendButtonChecksThenSends_data()
     QTest::newRow("text row") << "abc" << false << true << QByteArray("abc") << "";
     QTest::newRow("text row as UTF-8") << "温度" << false << true << QString("温度").toUtf8() << "";
     QTest::newRow("hex without blanks") << "010AFF" << true << true << QByteArray() << invalidHex;
-    QTest::newRow("bug: blanks only in a hex row") << "  " << true << true << QByteArray() << invalidHex;
+    QTest::newRow("bug: blanks only in a hex row")
+        << "  " << true << true << QByteArray() << invalidHex;
     QTest::newRow("bug: signed piece") << "-1" << true << true << QByteArray() << invalidHex;
     QTest::newRow("bug: lone letter") << "G" << true << true << QByteArray() << invalidHex;
     QTest::newRow("empty row") << "" << false << true << QByteArray() << "输入框内容不能为空";

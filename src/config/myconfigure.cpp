@@ -228,16 +228,23 @@ void MyConfigure::moveUnparsableFileAside()
 
 void MyConfigure::removeStaleTemporaryFiles() const
 {
-    // A save killed between creating its temporary file ("duru.cfg.AbCdEf") and renaming it
-    // leaves the file behind for good; it holds nothing the settings file does not.
+    // A save killed between creating its temporary file and renaming it leaves the file behind
+    // for good, where the system cannot make it nameless (Windows among others). It is named
+    // after the settings file and six random letters of either case ("duru.cfg.kQzTbW"); a name a
+    // person gives a copy is a word in one case or capitalised (backup, BACKUP, Backup), and such
+    // a file is never touched.
+    static const QRegularExpression randomLetters(QStringLiteral("\\A[A-Za-z]{6}\\z"));
+    static const QRegularExpression word(
+        QStringLiteral("\\A(?:[a-z]{6}|[A-Z]{6}|[A-Z][a-z]{5})\\z"));
     const QFileInfo info(path);
-    const QRegularExpression temporaryName(
-        QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(info.fileName())));
+    const QString prefix = info.fileName() + QLatin1Char('.');
     const QFileInfoList candidates =
-        info.dir().entryInfoList({info.fileName() + QStringLiteral(".??????")},
+        info.dir().entryInfoList({prefix + QStringLiteral("??????")},
                                  QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
     for (const QFileInfo &candidate : candidates) {
-        if (temporaryName.match(candidate.fileName()).hasMatch())
+        const QString suffix = candidate.fileName().mid(prefix.size());
+        if (candidate.fileName().startsWith(prefix) && randomLetters.match(suffix).hasMatch() &&
+            !word.match(suffix).hasMatch())
             QFile::remove(candidate.filePath());
     }
 }

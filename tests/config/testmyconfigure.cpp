@@ -814,10 +814,17 @@ void TestMyConfigure::staleTemporaryFilesAreRemoved()
     writeCfg(R"({"history": ["kept"]})");
     // What a save killed before its rename leaves where the temporary file has a name (Windows,
     // file systems without unnamed files): the settings file's name and six random letters.
-    const QStringList stale{"duru.cfg.AbCdEf", "duru.cfg.qWeRtY"};
-    // Names that only look alike are someone else's.
-    const QStringList others{"duru.cfg.bad-20240101-000000", "duru.cfg.abcde", "duru.cfg.abcdefg",
-                             "other.cfg.AbCdEf", "duru.cfgxAbCdEf"};
+    const QStringList stale{"duru.cfg.AbCdEf", "duru.cfg.qWeRtY", "duru.cfg.kQzTbW"};
+    // Names that only look alike are someone else's, copies a person made above all.
+    const QStringList others{"duru.cfg.bad-20240101-000000",
+                             "duru.cfg.backup",
+                             "duru.cfg.BACKUP",
+                             "duru.cfg.Backup",
+                             "duru.cfg.abcde",
+                             "duru.cfg.abcdefg",
+                             "duru.cfg.ab12Cd",
+                             "other.cfg.AbCdEf",
+                             "duru.cfgxAbCdEf"};
     for (const QString &name : stale + others) {
         QFile f(dir->filePath(name));
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -828,7 +835,9 @@ void TestMyConfigure::staleTemporaryFilesAreRemoved()
     QStringList expected = others;
     expected << "duru.cfg";
     expected.sort();
-    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), expected);
+    QStringList left = QDir(dir->path()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    QCOMPARE(left, expected);
 }
 
 void TestMyConfigure::concurrentSavesStayConsistent_data()

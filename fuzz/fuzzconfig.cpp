@@ -16,6 +16,7 @@ void dropDebugLines(QtMsgType, const QMessageLogContext &, const QString &) {}
 struct Snapshot
 {
     PortParams sp;
+    bool autoReconnect;
     bool recvHex, sendHex, autoLine, autoSplitFrame;
     QString filterStr;
     float autoSendInterval;
@@ -26,18 +27,20 @@ struct Snapshot
 
     bool operator==(const Snapshot &o) const
     {
-        return sp == o.sp && recvHex == o.recvHex && sendHex == o.sendHex &&
-               autoLine == o.autoLine && autoSplitFrame == o.autoSplitFrame &&
-               filterStr == o.filterStr && autoSendInterval == o.autoSendInterval &&
-               history == o.history && autoReply == o.autoReply && multiSend == o.multiSend &&
+        return sp == o.sp && autoReconnect == o.autoReconnect && recvHex == o.recvHex &&
+               sendHex == o.sendHex && autoLine == o.autoLine &&
+               autoSplitFrame == o.autoSplitFrame && filterStr == o.filterStr &&
+               autoSendInterval == o.autoSendInterval && history == o.history &&
+               autoReply == o.autoReply && multiSend == o.multiSend &&
                splitterInterval == o.splitterInterval;
     }
 };
 
 Snapshot snapshot(const MyConfigure &c)
 {
-    return {c.spConfig(),       c.recvHex, c.sendHex,   c.autoLine,  c.autoSplitFrame,  c.filterStr,
-            c.autoSendInterval, c.history, c.autoReply, c.multiSend, c.splitterInterval};
+    return {c.spConfig(), c.autoReconnect,  c.recvHex,   c.sendHex,
+            c.autoLine,   c.autoSplitFrame, c.filterStr, c.autoSendInterval,
+            c.history,    c.autoReply,      c.multiSend, c.splitterInterval};
 }
 
 QByteArray readFile(const QString &path)

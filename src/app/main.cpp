@@ -1,4 +1,3 @@
-#include "app/debugoutput.h"
 #include "app/devicechange.h"
 #include "app/globals.h"
 #include "app/memorytuning.h"
@@ -19,7 +18,6 @@ int main(int argc, char *argv[])
 {
     limitHeapArenas();
     QApplication app(argc, argv);
-    installBatchedDebugOutput();
     Q_INIT_RESOURCE(resources);
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
 

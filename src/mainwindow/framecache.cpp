@@ -1,5 +1,6 @@
 #include "mainwindow/framecache.h"
 
+#include "app/verboselog.h"
 #include "mainwindow/recvrender.h"
 
 #include <QDebug>
@@ -99,21 +100,21 @@ void FrameCache::trim()
     const quint64 step = BULK_SIZE_TO_DELETE_IN_RECV_DIS_BACKEND_CACHE;
     if (count <= limit + step)
         return;
-    qDebug("recvAreaBackendCacheCount > RECV_DIS_BACKEND_CACHE_SIZE + "
+    verboseDebug("recvAreaBackendCacheCount > RECV_DIS_BACKEND_CACHE_SIZE + "
            "BULK_SIZE_TO_DELETE_IN_RECV_DIS_BACKEND_CACHE,%llu,%llu",
            count, limit + step);
     while (count > limit && !records.empty()) {
-        qDebug("while recvAreaBackendCacheCount > RECV_DIS_BACKEND_CACHE_SIZE,%llu,%llu, "
+        verboseDebug("while recvAreaBackendCacheCount > RECV_DIS_BACKEND_CACHE_SIZE,%llu,%llu, "
                "recvarraysize %d",
                count, limit, size());
         Record &oldest = records.front();
         if (oldest.length > step - 1) {
-            qDebug("remove bytes in frame0 %u", oldest.length);
+            verboseDebug("remove bytes in frame0 %u", oldest.length);
             oldest.start += step;
             oldest.length -= quint32(step);
             count -= step;
         } else {
-            qDebug("remove frame 0 %u", oldest.length);
+            verboseDebug("remove frame 0 %u", oldest.length);
             popOldest();
         }
     }

@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "app/myserialportinfo.h"
+#include "app/verboselog.h"
 #include "config/myconfigure.h"
 #include "mainwindow/mainwindowui.h"
 #include "mainwindow/recvfile.h"
@@ -38,7 +39,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new MainWindow
     const QScreen *screen = QGuiApplication::primaryScreen();
     const qreal dpi = logicalDpiOverride > 0 ? logicalDpiOverride
                                              : (screen ? screen->logicalDotsPerInch() : 96.0);
-    qDebug() << "screen dp " << dpi;
+    verboseDebug() << "screen dp " << dpi;
     scaleFactor = scaleFactorForDpi(dpi);
     applyFixedSizes();
     applyStyleSheet();
@@ -126,7 +127,7 @@ void MainWindow::restoreOptions()
     ui->sendAutoLineCheckBox->setChecked(autoLine);
     isAutoSplitterFrame = saved.autoSplitFrame;
     ui->autoSplitterFrameCheckBox->setChecked(isAutoSplitterFrame);
-    qDebug() << "init isAutoSplitterFrame" << (isAutoSplitterFrame ? "true" : "false");
+    verboseDebug() << "init isAutoSplitterFrame" << (isAutoSplitterFrame ? "true" : "false");
     recvFliterStr = saved.filterStr;
     ui->recvFilterLineEdit->setText(recvFliterStr);
     repeatInterval = saved.autoSendInterval;

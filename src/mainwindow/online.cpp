@@ -3,6 +3,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include "app/globals.h"
+#include "app/verboselog.h"
 #include "mainwindow/mainwindowui.h"
 #include "online/buildsettings.h"
 #include "online/feedbackform.h"
@@ -52,7 +53,7 @@ void MainWindow::on_feedBackClick()
 
 void MainWindow::on_newVersionGet(QString newVersion)
 {
-    qDebug() << "main window size" << size();
+    verboseDebug() << "main window size" << size();
     if (!popUpMessage)
         return;
     popUpMessage->move(x() + width() / 3, y() + height() / 3);
@@ -63,7 +64,7 @@ void MainWindow::on_newVersionGet(QString newVersion)
                                       BuildSettings::downloadSite() + QStringLiteral("下载"),
                                   300, 150);
     } else {
-        qDebug("version is the same");
+        verboseDebug("version is the same");
         popUpMessage->showMessage(true, QStringLiteral("该版本已经是最新版本"), 300, 150);
     }
     popUpMessage->show();
@@ -71,7 +72,7 @@ void MainWindow::on_newVersionGet(QString newVersion)
 
 void MainWindow::onNewAdTitleAndAdress(QString title, QString address)
 {
-    qDebug() << title << address;
+    verboseDebug() << title << address;
     adTitle = title;
     adAddress = address;
     ui->advPushButton->setText(adTitle);

@@ -5,6 +5,7 @@
 
 #include "app/globals.h"
 #include "app/myserialportinfo.h"
+#include "app/verboselog.h"
 #include "mainwindow/mainwindowui.h"
 #include "serial/spwork.h"
 
@@ -179,7 +180,7 @@ void MainWindow::startReconnectAttempt()
 void MainWindow::reconnectResult(bool ok)
 {
     if (!ok) {
-        qDebug("reconnect to %s failed", qUtf8Printable(sessionParams.comPort));
+        verboseDebug("reconnect to %s failed", qUtf8Printable(sessionParams.comPort));
         reconnect.attemptFailed(panelClock.elapsed());
         scheduleReconnect();
         return;
@@ -208,7 +209,7 @@ void MainWindow::stopReconnecting()
 
 void MainWindow::onSerialPortInfoChanged(QStringList spList)
 {
-    qDebug("serial port changed");
+    verboseDebug("serial port changed");
     const QSet<QString> oldSet(portList.cbegin(), portList.cend());
     const QSet<QString> newSet(spList.cbegin(), spList.cend());
     if (oldSet == newSet)
@@ -220,7 +221,7 @@ void MainWindow::onSerialPortInfoChanged(QStringList spList)
         for (const QString &entry : removed)
             message += MySerialPortInfo::portNameOfEntry(entry) + QLatin1Char(' ');
         message += QStringLiteral("已被移除  ");
-        qDebug("currentOpenPort %s", qUtf8Printable(currentOpenPort));
+        verboseDebug("currentOpenPort %s", qUtf8Printable(currentOpenPort));
         if (removed.contains(currentOpenPort) && !reconnect.isWaiting()) {
             if (portOpen) {
                 // Gone before its worker noticed: the same loss, told by this toast.
@@ -260,6 +261,6 @@ void MainWindow::onMoreSpSettingChanged(QString bitNum, QString stopBit, QString
 
 void MainWindow::onNewSplitterInterval(uint32_t interval)
 {
-    qDebug() << "interval2" << interval;
+    verboseDebug() << "interval2" << interval;
     emit newSplitterInterval(QString::number(interval));
 }

@@ -2,6 +2,7 @@
 
 #include "mainwindow/mainwindow.h"
 
+#include "app/verboselog.h"
 #include "mainwindow/mainwindowui.h"
 #include "ui/morespsettingform.h"
 #include "ui/settingform.h"
@@ -12,7 +13,7 @@
 void MainWindow::on_moreComSettingBtn_clicked()
 {
     if (!moreSpSettingForm) {
-        qDebug() << "create more sp setting form";
+        verboseDebug() << "create more sp setting form";
         moreSpSettingForm = new MoreSpSettingForm(this);
         moreSpSettingForm->setAutoFillBackground(true);
         moreSpSettingForm->setWindowFlags(Qt::Popup);

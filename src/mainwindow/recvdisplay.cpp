@@ -5,6 +5,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include "app/globals.h"
+#include "app/verboselog.h"
 #include "config/myconfigure.h"
 #include "mainwindow/mainwindowui.h"
 #include "mainwindow/recvfile.h"
@@ -78,7 +79,7 @@ void MainWindow::takeArrivedFrames()
 void MainWindow::handleNewRecvFrame(QString timeStamp, QByteArray data)
 {
     ++testCount;
-    qDebug() << "testCount" << testCount;
+    verboseDebug() << "testCount" << testCount;
     showFrame(true, timeStamp, data);
     recvTotal += quint64(data.size());
     countersChanged();
@@ -224,7 +225,7 @@ void MainWindow::writeFrameToFile(bool received, const QString &timeStamp, const
         return;
     const QString line = recvFileLine(isAutoSplitterFrame, received, recvHex, needRecvHeader,
                                       timeStamp, data);
-    qDebug() << line;
+    verboseDebug() << line;
     recvFile->append(line);
     // Reaches the file at the end of this pass of the event loop, with the other lines of it.
     if (!fileFlushTimer.isActive())
@@ -239,7 +240,7 @@ void MainWindow::redisplayAll()
     recvView->clear();
     if (recvAreaDisplayFrame.isEmpty())
         return;
-    qDebug("recvAreaDisplayFrame size %d", recvAreaDisplayFrame.size());
+    verboseDebug("recvAreaDisplayFrame size %d", recvAreaDisplayFrame.size());
     if (recvAreaDisplayFrame.size() > DISPLAY_BOUND)
         recvAreaDisplayFrame.keepNewest(DISPLAY_BOUND);
 
@@ -291,7 +292,7 @@ void MainWindow::on_autoSplitterFrameCheckBox_clicked()
     isAutoSplitterFrame = ui->autoSplitterFrameCheckBox->isChecked();
     globalConfigure->autoSplitFrame = isAutoSplitterFrame;
     globalConfigure->saveCheckOptConfig();
-    qDebug() << "isAutoSplitterFrame" << (isAutoSplitterFrame ? "true" : "false");
+    verboseDebug() << "isAutoSplitterFrame" << (isAutoSplitterFrame ? "true" : "false");
     redisplayAll();
 }
 
@@ -309,7 +310,7 @@ void MainWindow::on_recvFilterLineEdit_editingFinished()
     recvFliterStr = ui->recvFilterLineEdit->text().trimmed();
     globalConfigure->filterStr = recvFliterStr;
     globalConfigure->saveCheckOptConfig();
-    qDebug("recvFliterStr %s", qUtf8Printable(recvFliterStr));
+    verboseDebug("recvFliterStr %s", qUtf8Printable(recvFliterStr));
     redisplayAll();
 }
 

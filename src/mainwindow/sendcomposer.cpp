@@ -4,6 +4,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include "app/globals.h"
+#include "app/verboselog.h"
 #include "config/myconfigure.h"
 #include "mainwindow/mainwindowui.h"
 #include "mainwindow/sendcompose.h"
@@ -53,7 +54,7 @@ void MainWindow::on_sendBtn_clicked()
                   at.x(), at.y(), true);
         return;
     }
-    qDebug() << send.bytes.size();
+    verboseDebug() << send.bytes.size();
     sendAndShow(send.bytes, send.shownText);
 }
 
@@ -109,16 +110,16 @@ void MainWindow::on_sendAutoFreqLineEdit_editingFinished()
 
 void MainWindow::setRepeatInterval(const QString &frequencyText)
 {
-    qDebug("interval %s", qUtf8Printable(frequencyText));
+    verboseDebug("interval %s", qUtf8Printable(frequencyText));
     repeatInterval = repeatIntervalForFrequency(frequencyText);
-    qDebug() << "setRepeatInterval " << repeatInterval;
+    verboseDebug() << "setRepeatInterval " << repeatInterval;
     if (autoSendTimer.isActive()) {
-        qDebug("restart timer");
+        verboseDebug("restart timer");
         autoSendTimer.start(int(repeatInterval));
     }
     globalConfigure->autoSendInterval = repeatInterval;
     globalConfigure->saveCheckOptConfig();
-    qDebug("repeatInterval %f", double(repeatInterval));
+    verboseDebug("repeatInterval %f", double(repeatInterval));
 }
 
 void MainWindow::on_sendAutoFreqLineEdit_returnPressed()

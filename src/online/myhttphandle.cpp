@@ -1,5 +1,7 @@
 #include "online/myhttphandle.h"
 
+#include "app/verboselog.h"
+
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QJsonDocument>
@@ -131,7 +133,7 @@ MyHttpHandle::MyHttpHandle(const QString &backendHost, const QString &keyText,
       baseUrl(baseUrlFor(backendHost)), backendSet(!backendHost.trimmed().isEmpty())
 {
     if (!backendSet)
-        qDebug("no backend host set: online requests are off");
+        verboseDebug("no backend host set: online requests are off");
 }
 
 QString MyHttpHandle::localMacAddress()
@@ -150,7 +152,7 @@ void MyHttpHandle::checkVersion()
     if (!backendSet)
         return;
     const QString text = baseUrl + QStringLiteral("/version");
-    qDebug("%s", qUtf8Printable(text));
+    verboseDebug("%s", qUtf8Printable(text));
     getRequest(formUrl(text));
 }
 
@@ -161,7 +163,7 @@ void MyHttpHandle::requestAdvert()
     const quint32 nonce = QRandomGenerator::global()->generate();
     // The URL carries only the nonce and its sealed form, never the key material.
     const QString text = advertUrlText(baseUrl, nonce, seal.advertToken(nonce));
-    qDebug("%s", qUtf8Printable(text));
+    verboseDebug("%s", qUtf8Printable(text));
     getRequest(formUrl(text));
 }
 
@@ -191,7 +193,7 @@ void MyHttpHandle::postStatistic(const QString &path)
 
 void MyHttpHandle::getRequest(const QUrl &url)
 {
-    qDebug("request Url %s", qUtf8Printable(url.toString()));
+    verboseDebug("request Url %s", qUtf8Printable(url.toString()));
     track(networkAccess->get(QNetworkRequest(url)));
 }
 
@@ -217,7 +219,7 @@ void MyHttpHandle::httpFinished(QNetworkReply *reply)
         qDebug() << "reply error:" << reply->errorString();
     } else {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        qDebug() << "status code:" << status;
+        verboseDebug() << "status code:" << status;
         const bool post = reply->operation() == QNetworkAccessManager::PostOperation;
         const ReplyAction action = interpretReply(post, status, reply->readAll());
         switch (action.kind) {
@@ -228,7 +230,7 @@ void MyHttpHandle::httpFinished(QNetworkReply *reply)
             emit newVersion(action.text);
             break;
         case ReplyAction::Advert:
-            qDebug("%s", qUtf8Printable(action.text));
+            verboseDebug("%s", qUtf8Printable(action.text));
             handleAdvertReply(action.text.toUtf8());
             break;
         case ReplyAction::Ignore:
@@ -245,8 +247,8 @@ void MyHttpHandle::httpFinished(QNetworkReply *reply)
 void MyHttpHandle::handleAdvertReply(const QByteArray &token)
 {
     const AdvertContent advert = seal.openAdvert(token);
-    qDebug("decodeText size %d %s", advert.decryptedSize, qUtf8Printable(advert.decodedText));
-    qDebug() << advert.object;
+    verboseDebug("decodeText size %d %s", advert.decryptedSize, qUtf8Printable(advert.decodedText));
+    verboseDebug() << advert.object;
     // Emitted also when nothing decrypted: the button then shows the empty title.
     emit newAdTitleAndAdress(advert.title, advert.address);
 }

@@ -1,5 +1,7 @@
 #include "sending/hexconvert.h"
 
+#include "app/verboselog.h"
+
 #include <QDebug>
 
 QString bytesToHex(const QByteArray &data)
@@ -78,7 +80,7 @@ bool isHexValid(const QString &text)
         if (piece.size() != 2)
             return false;
         if (pieceValue(piece) < 0) {
-            qDebug("input hex illegal");
+            verboseDebug("input hex illegal");
             return false;
         }
         if (end == t.size())
@@ -112,6 +114,6 @@ QString spaceHexPairs(const QString &text)
         out += t.at(t.size() - 1);
     }
     out = out.trimmed();
-    qDebug() << (odd ? "true" : "false") << out;
+    verboseDebug() << (odd ? "true" : "false") << out;
     return out;
 }

@@ -1,6 +1,7 @@
 #include "sending/multisendform.h"
 
 #include "app/globals.h"
+#include "app/verboselog.h"
 #include "config/myconfigure.h"
 #include "mainwindow/mainwindow.h"
 #include "sending/multisenditemform.h"
@@ -54,7 +55,7 @@ void MultiSendForm::closeEvent(QCloseEvent *event)
         if (!row->entry().str.isEmpty())
             msArray.append(row->entry());
     }
-    qDebug("msArray size %d", msArray.size());
+    verboseDebug("msArray size %d", int(msArray.size()));
     globalConfigure->saveMultiSendConfig(msArray);
     event->accept();
 }

@@ -1,5 +1,6 @@
 #include "sending/multisenditemform.h"
 
+#include "app/verboselog.h"
 #include "mainwindow/mainwindow.h"
 #include "sending/hexconvert.h"
 #include "ui/popupmessageboxform.h"
@@ -89,7 +90,7 @@ void MultiSendItemForm::on_multiLineEdit_editingFinished()
 {
     if (multiLineEdit->text().isEmpty())
         return;
-    qDebug("multi item send item finish");
+    verboseDebug("multi item send item finish");
     validate();
 }
 

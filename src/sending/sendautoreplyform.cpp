@@ -1,6 +1,7 @@
 #include "sending/sendautoreplyform.h"
 
 #include "app/globals.h"
+#include "app/verboselog.h"
 #include "config/myconfigure.h"
 #include "mainwindow/mainwindow.h"
 #include "sending/autoreplyrules.h"
@@ -68,7 +69,7 @@ void SendAutoReplyForm::onItemRemoveClick(SendAutoReplyItemForm *p)
 {
     sendAutoReplyVLayout->removeWidget(p);
     wgs.removeOne(p);
-    qDebug("VLayout size %d, wgs size %d", sendAutoReplyVLayout->count(), wgs.size());
+    verboseDebug("VLayout size %d, wgs size %d", sendAutoReplyVLayout->count(), int(wgs.size()));
     p->hide();
     // The request comes from inside p's own button handler, so p must outlive this call.
     p->deleteLater();
@@ -92,7 +93,7 @@ void SendAutoReplyForm::onChildChanged()
 void SendAutoReplyForm::closeEvent(QCloseEvent *event)
 {
     autoReplyCfgs.clear();
-    qDebug("SendAutoReplyForm wgs size %d", wgs.size());
+    verboseDebug("SendAutoReplyForm wgs size %d", int(wgs.size()));
     const QList<AutoReplyCfg> shown = shownRules();
     const AutoReplyRuleProblem problem = firstRuleProblem(shown);
     if (problem.kind != AutoReplyRuleProblem::None) {

@@ -1,5 +1,6 @@
 #include "serial/spwork.h"
 
+#include "app/verboselog.h"
 #include "config/myconfigure.h"
 #include "serial/timestamp.h"
 
@@ -189,7 +190,7 @@ void SpWork::onFrameTimeoutEnough()
 
 void SpWork::onNewSplitterInterval(QString interval)
 {
-    qDebug("new interval %s", interval.toLocal8Bit().constData());
+    verboseDebug("new interval %s", interval.toLocal8Bit().constData());
     // toUInt() gives 0 for anything that is not an unsigned 32-bit decimal number.
     splitter.setInterval(interval.toUInt(nullptr, 10));
 }

@@ -1,5 +1,6 @@
 #include "ui/aboutform.h"
 
+#include "app/verboselog.h"
 #include "mainwindow/mainwindow.h"
 #include "ui/projectinfo.h"
 
@@ -53,7 +54,7 @@ AboutForm::AboutForm(QWidget *parent) : QWidget(parent)
 
     QPixmap picture;
     if (picture.load(QStringLiteral(":/wechat.png"))) {
-        qDebug("load success");
+        verboseDebug("load success");
         wechatIconLabel->setPixmap(
             picture.scaled(wechatIconLabel->size(), Qt::KeepAspectRatio, Qt::FastTransformation));
     } else {

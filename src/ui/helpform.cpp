@@ -1,5 +1,7 @@
 #include "ui/helpform.h"
 
+#include "app/verboselog.h"
+
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,7 +23,7 @@ HelpForm::HelpForm(QWidget *parent) : QWidget(parent)
     // Without the picture the window stays empty; there is nothing else to show.
     QPixmap picture;
     if (picture.load(QStringLiteral(":/help.png"))) {
-        qDebug("load success");
+        verboseDebug("load success");
         helpLabel->setPixmap(picture);
     } else {
         qDebug("load failed");

@@ -1,6 +1,7 @@
 #include "ui/moremenuform.h"
 
 #include "app/globals.h"
+#include "app/verboselog.h"
 #include "mainwindow/mainwindow.h"
 #include "online/myhttphandle.h"
 #include "sending/multisendform.h"
@@ -105,7 +106,7 @@ void MoreMenuForm::on_aboutBtn_clicked()
 
 void MoreMenuForm::on_multiSendBtn_clicked()
 {
-    qDebug("main window x %d,y %d,w %d,h %d", globalMainWindow->x(), globalMainWindow->y(),
+    verboseDebug("main window x %d,y %d,w %d,h %d", globalMainWindow->x(), globalMainWindow->y(),
            globalMainWindow->width(), globalMainWindow->height());
     multiSendForm->show();
 }

@@ -1,3 +1,4 @@
+#include "common/verboselines.h"
 #include "mainwindow/framecache.h"
 #include "mainwindow/recvfile.h"
 #include "mainwindow/recvrender.h"
@@ -143,6 +144,7 @@ void TestRecvCore::cacheTrimsInSteps()
     QCOMPARE(cache.byteCount(), 120000 + 3 * overhead);
 
     // Now above: the oldest frame loses 30720 bytes from its front first, then goes whole.
+    const VerboseLinesOn verbose;
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^recvAreaBackendCacheCount > "));
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^while recvAreaBackendCacheCount"));
     QTest::ignoreMessage(QtDebugMsg, "remove bytes in frame0 40000");

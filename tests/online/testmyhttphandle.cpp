@@ -1,3 +1,4 @@
+#include "common/verboselines.h"
 #include "online/backendresponder.h"
 #include "online/myhttphandle.h"
 
@@ -339,6 +340,7 @@ void TestMyHttpHandle::noKeyMaterialInTheLog()
             return CannedReply{200, advertReplyBody(R"({"adTitle":"t","adAdress":"http://a"})")};
         return CannedReply{200, R"({"cmd":2,"version":"4.0.0"})"};
     };
+    const VerboseLinesOn verbose;
     QStringList log;
     capturedLog = &log;
     const QtMessageHandler previous = qInstallMessageHandler(captureLog);

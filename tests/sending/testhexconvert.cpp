@@ -1,3 +1,4 @@
+#include "common/verboselines.h"
 #include "sending/hexconvert.h"
 
 #include <QtTest>
@@ -91,6 +92,7 @@ void TestHexConvert::isHexValid()
     QFETCH(QString, text);
     QFETCH(bool, valid);
     QFETCH(bool, logsIllegal);
+    const VerboseLinesOn verbose;
     if (logsIllegal)
         QTest::ignoreMessage(QtDebugMsg, "input hex illegal");
     QCOMPARE(::isHexValid(text), valid);

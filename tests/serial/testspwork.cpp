@@ -1,6 +1,7 @@
 #include "serial/spwork.h"
 
 #include "common/ptypair.h"
+#include "common/verboselines.h"
 #include "config/myconfigure.h"
 
 #include <QCryptographicHash>
@@ -382,6 +383,7 @@ void TestSpWork::splitterIntervalReachesRunningWorker()
     config->splitterInterval = configured;
     openPort();
     if (!sent.isNull()) {
+        const VerboseLinesOn verbose;
         QTest::ignoreMessage(QtDebugMsg, qPrintable("new interval " + sent));
         emit driver->newSplitterInterval(sent);
         syncWithWorker();

@@ -1,5 +1,6 @@
 #include "common/formgeometry.h"
 #include "common/ptypair.h"
+#include "common/verboselines.h"
 #include "mainwindow/mainwindowfixture.h"
 #include "ui/morespsettingform.h"
 
@@ -143,6 +144,7 @@ void TestMoreSpSettingForm::placedOverThePortPanel()
     w->move(120, 300);
     const QPoint portBox = f.widget<QComboBox>("comPortComboBox")->pos();
 
+    const VerboseLinesOn verbose;
     QTest::ignoreMessage(QtDebugMsg, "create more sp setting form");
     MoreSpSettingForm *form = openPopup(f);
     QVERIFY(form);

@@ -20,7 +20,7 @@ bool udevActionNeedsRescan(const char *action)
 }
 
 bool MyQAbstractNativeEventFilter::nativeEventFilter(const QByteArray &eventType, void *message,
-                                                     long *result)
+                                                     NativeEventResult *result)
 {
     Q_UNUSED(eventType)
     Q_UNUSED(result)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/qtcompat.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QtGlobal>
 
@@ -31,7 +33,8 @@ class MyQAbstractNativeEventFilter : public QAbstractNativeEventFilter
 {
 public:
     explicit MyQAbstractNativeEventFilter(MySerialPortInfo *portInfo) : portInfo(portInfo) {}
-    bool nativeEventFilter(const QByteArray &eventType, void *message, long *result) override;
+    bool nativeEventFilter(const QByteArray &eventType, void *message,
+                           NativeEventResult *result) override;
 
 private:
     MySerialPortInfo *portInfo;

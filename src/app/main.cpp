@@ -2,12 +2,12 @@
 #include "app/globals.h"
 #include "app/memorytuning.h"
 #include "app/myserialportinfo.h"
+#include "app/qtcompat.h"
 #include "config/myconfigure.h"
 #include "mainwindow/mainwindow.h"
 #include "online/myhttphandle.h"
 
 #include <QApplication>
-#include <QTextCodec>
 #include <QTimer>
 
 #ifdef Q_OS_LINUX
@@ -19,7 +19,7 @@ int main(int argc, char *argv[])
     limitHeapArenas();
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(resources);
-    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    useUtf8ForLocalText();
 
     // Device notifications cover the system's own ports where they can be had; virtual ports
     // never send any. What they do not cover is found by a cheap probe once a second.

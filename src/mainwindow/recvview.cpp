@@ -81,7 +81,7 @@ void RecvView::insertContent(const QString &text, const QTextCharFormat &format)
                 continue;
             }
         }
-        piece += text.midRef(from, n);
+        piece.append(text.constData() + from, n);
         charsInParagraph += n;
         from += n;
         if (from < end)

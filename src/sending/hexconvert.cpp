@@ -106,7 +106,7 @@ QString spaceHexPairs(const QString &text)
     QString out;
     out.reserve(t.size() * 3 / 2 + 3);
     for (int i = 0; i < paired; i += 2) {
-        out += t.midRef(i, 2);
+        out.append(t.constData() + i, 2);
         out += QLatin1Char(' ');
     }
     if (odd) {

@@ -18,7 +18,7 @@ void FrameInbox::push(QString timeStamp, QByteArray data)
     {
         QMutexLocker lock(&mutex);
         bytes.append(data.constData(), data.size());
-        waiting.push_back(Waiting{std::move(timeStamp), data.size()});
+        waiting.push_back(Waiting{std::move(timeStamp), int(data.size())});
         if (!signalledSinceTake
             && (signalOnPush || waiting.size() >= WAKE_FRAMES || bytes.size() >= WAKE_BYTES)) {
             signal = true;

@@ -1,6 +1,8 @@
 #include "app/globals.h"
 
-const QString programVersion = QStringLiteral("3.9.1");
+#include "app/version.h"
+
+const QString programVersion = QStringLiteral(ZINTAR_VERSION);
 
 MySerialPortInfo *globalPortInfo = nullptr;
 MyConfigure *globalConfigure = nullptr;

@@ -1,3 +1,5 @@
+#include "app/commandline.h"
+#include "app/configlocation.h"
 #include "app/devicechange.h"
 #include "app/globals.h"
 #include "app/memorytuning.h"
@@ -8,16 +10,60 @@
 #include "online/myhttphandle.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
+
+#include <cstdio>
 
 #ifdef Q_OS_LINUX
 #include "app/udevportmonitor.h"
 #endif
 
+namespace {
+
+// Help and version need no window: they are answered before the window's application object
+// exists, which on Linux would fail without a display.
+void answerHelpOrVersion(CommandLine &commandLine, int &argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine::Outcome outcome = commandLine.parse(arguments);
+    if (outcome != CommandLine::ShowHelp && outcome != CommandLine::ShowVersion)
+        return;
+    QCoreApplication app(argc, argv);
+    if (outcome == CommandLine::ShowHelp)
+        commandLine.showHelp(0);
+    commandLine.showVersion();
+}
+
+void reportCommandLineError(const QString &error)
+{
+    std::fprintf(stderr, "zintar: %s\n", qUtf8Printable(error));
+    std::fprintf(stderr, "%s\n", qUtf8Printable(QStringLiteral("用法见 zintar --help")));
+#ifdef Q_OS_WIN
+    // A program started from a shortcut has nowhere to print to.
+    QMessageBox::warning(nullptr, QStringLiteral("Zintar串口调试助手"), error);
+#endif
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     limitHeapArenas();
+    QCoreApplication::setApplicationName(QStringLiteral("zintar"));
+    QCoreApplication::setApplicationVersion(programVersion);
+    CommandLine commandLine;
+    answerHelpOrVersion(commandLine, argc, argv);
+
     QApplication app(argc, argv);
+    // Without Qt's own options (-platform, -style), which the application object has taken.
+    if (commandLine.parse(QCoreApplication::arguments()) != CommandLine::Run) {
+        reportCommandLineError(commandLine.errorText());
+        return 1;
+    }
+    const StartOptions options = commandLine.options();
     Q_INIT_RESOURCE(resources);
     useUtf8ForLocalText();
 
@@ -45,13 +91,16 @@ int main(int argc, char *argv[])
     QObject::connect(&portRescanTimer, &QTimer::timeout, globalPortInfo,
                      &MySerialPortInfo::rescanIfChanged);
     portRescanTimer.start(MySerialPortInfo::PORT_RESCAN_MS);
-    globalConfigure = new MyConfigure;
+    globalConfigure = new MyConfigure(configFilePathFor(options));
     // Settings fixed at build time, each overridable by its ZINTAR_* environment variable.
     globalHttpHandle = new MyHttpHandle;
 
     MainWindow window;
     globalMainWindow = &window;
     window.show();
+    if (!options.port.isEmpty() && !window.openPortAtStart(options.port))
+        std::fprintf(stderr, "zintar: %s\n",
+                     qUtf8Printable(QStringLiteral("串口列表中没有 %1").arg(options.port)));
     return app.exec();
 }
 

@@ -120,3 +120,33 @@ QString MySerialPortInfo::portNameOfEntry(const QString &entry)
 {
     return entry.section(QLatin1Char('-'), 0, 0);
 }
+
+namespace {
+
+int indexOfFirstPort(const QStringList &entries, const std::function<bool(const QString &)> &fits)
+{
+    for (int i = 0; i < entries.size(); ++i) {
+        if (fits(MySerialPortInfo::portNameOfEntry(entries.at(i))))
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+int MySerialPortInfo::indexOfPort(const QStringList &entries, const QString &name)
+{
+    // The closest fit wins, whatever the order of the entries.
+    int index = indexOfFirstPort(entries, [&](const QString &port) { return port == name; });
+    if (index < 0) {
+        index = indexOfFirstPort(entries, [&](const QString &port) {
+            return port.compare(name, Qt::CaseInsensitive) == 0;
+        });
+    }
+    const QString devicePrefix = QStringLiteral("/dev/");
+    if (index < 0 && name.startsWith(devicePrefix)) {
+        const QString deviceName = name.mid(devicePrefix.size());
+        index = indexOfFirstPort(entries, [&](const QString &port) { return port == deviceName; });
+    }
+    return index;
+}

@@ -69,6 +69,14 @@ public:
     /** The port name of an entry: its text before the first "-" (the whole text without one). */
     static QString portNameOfEntry(const QString &entry);
 
+    /**
+     * The index of the entry whose port is the one named, as a user types it on the command line:
+     * the port name itself (COM3, ttyUSB0, a virtual port's path), the same in other letter case
+     * (Windows names ports without regard to case), or the device path of a listed port
+     * (/dev/ttyUSB0 for ttyUSB0). -1 when no entry fits.
+     */
+    static int indexOfPort(const QStringList &entries, const QString &name);
+
 public slots:
     /** Scans once and discards the list. */
     void handleTimeout();

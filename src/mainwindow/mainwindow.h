@@ -59,6 +59,13 @@ public:
     int scaled(int designValue) const;
 
     /**
+     * Selects the port named on the command line (as MySerialPortInfo::indexOfPort finds it) and
+     * opens it as the open button does. When the list has no such port, says so in a red toast
+     * and returns false.
+     */
+    bool openPortAtStart(const QString &portName);
+
+    /**
      * A transient message at (x, y) in window coordinates, green on success, red otherwise.
      * Wider than width when the text needs it (TOAST_PADDING design pixels beside the text).
      */

@@ -264,3 +264,16 @@ void MainWindow::onNewSplitterInterval(uint32_t interval)
     verboseDebug() << "interval2" << interval;
     emit newSplitterInterval(QString::number(interval));
 }
+
+bool MainWindow::openPortAtStart(const QString &portName)
+{
+    const int index = MySerialPortInfo::indexOfPort(portList, portName);
+    if (index < 0) {
+        const QPoint anchor = toastAnchor();
+        showToast(portName + QStringLiteral("打开失败"), scaled(150), anchor.x(), anchor.y(), false);
+        return false;
+    }
+    ui->comPortComboBox->setCurrentIndex(index);
+    openPort();
+    return true;
+}

@@ -1,6 +1,9 @@
 #include "app/devicechange.h"
 #include "app/myserialportinfo.h"
+
+#ifdef Q_OS_LINUX
 #include "app/udevportmonitor.h"
+#endif
 
 #include "common/ptypair.h"
 
@@ -22,6 +25,8 @@ private slots:
     void udevActionDecision_data();
     void udevActionDecision();
     void udevMonitorStartsWithoutDaemon();
+    void portNamedByTheUser_data();
+    void portNamedByTheUser();
 };
 
 using PortList = QList<PortEntry>;
@@ -201,11 +206,41 @@ void TestPortInfo::udevActionDecision()
 
 void TestPortInfo::udevMonitorStartsWithoutDaemon()
 {
+#ifdef Q_OS_LINUX
     // Containers run no udev daemon: the monitor must start and stay silent, not fail.
     UdevPortMonitor monitor;
     QSignalSpy spy(&monitor, &UdevPortMonitor::ttyAddedOrRemoved);
     QTest::qWait(50);
     QCOMPARE(spy.count(), 0);
+#else
+    QSKIP("udev is Linux only");
+#endif
+}
+
+void TestPortInfo::portNamedByTheUser_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("index");
+    const QStringList windows{"COM1-", "COM10-USB-SERIAL CH340", "COM3-USB"};
+    QTest::newRow("port name") << windows << "COM3" << 2;
+    QTest::newRow("not a prefix of a longer name") << windows << "COM1" << 0;
+    QTest::newRow("other letter case") << windows << "com10" << 1;
+    QTest::newRow("not listed") << windows << "COM4" << -1;
+    QTest::newRow("description is not a name") << windows << "USB" << -1;
+    const QStringList unixNames{"/dev/pts/3-虚拟串口", "ttyUSB0-FT232R", "ttyusb0-other"};
+    QTest::newRow("exact case wins over other case") << unixNames << "ttyusb0" << 2;
+    QTest::newRow("device path of a listed port") << unixNames << "/dev/ttyUSB0" << 1;
+    QTest::newRow("virtual port by its path") << unixNames << "/dev/pts/3" << 0;
+    QTest::newRow("empty list") << QStringList{} << "COM3" << -1;
+}
+
+void TestPortInfo::portNamedByTheUser()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QString, name);
+    QFETCH(int, index);
+    QCOMPARE(MySerialPortInfo::indexOfPort(entries, name), index);
 }
 
 QTEST_GUILESS_MAIN(TestPortInfo)

@@ -1,0 +1,119 @@
+#include "app/globals.h"
+#include "common/ptypair.h"
+
+#include <QtTest>
+
+// The real program started as a user starts it: the answers that need no window, the refusal of
+// a wrong command line, and a start with its own settings file and a port opened at once.
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void answersWithoutADisplay_data();
+    void answersWithoutADisplay();
+    void wrongCommandLineStartsNothing_data();
+    void wrongCommandLineStartsNothing();
+    void configAndPortAtStart();
+
+private:
+    static QProcessEnvironment environment(const QString &platform);
+};
+
+QProcessEnvironment TestStartup::environment(const QString &platform)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    return env;
+}
+
+void TestStartup::answersWithoutADisplay_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QStringList>("expected"); // texts the output must contain
+    QTest::newRow("version") << "--version" << QStringList{"zintar " + programVersion + "\n"};
+    QTest::newRow("help") << "--help" << QStringList{"--config <FILE>", "--user-config",
+                                                       "--port <NAME>", "--version"};
+}
+
+void TestStartup::answersWithoutADisplay()
+{
+    QFETCH(QString, option);
+    QFETCH(QStringList, expected);
+    QProcess zintar;
+    // xcb without a display would abort the program if it built its window first.
+    zintar.setProcessEnvironment(environment(QStringLiteral("xcb")));
+    zintar.start(QStringLiteral(ZINTAR_BINARY), {option});
+    QVERIFY(zintar.waitForFinished(20000));
+    const QString output = QString::fromUtf8(zintar.readAllStandardOutput());
+    QCOMPARE(zintar.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(zintar.exitCode(), 0);
+    for (const QString &text : expected)
+        QVERIFY2(output.contains(text), qPrintable(output));
+}
+
+void TestStartup::wrongCommandLineStartsNothing_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << "bogus";
+    QTest::newRow("stray word") << QStringList{"COM3"} << "COM3";
+}
+
+void TestStartup::wrongCommandLineStartsNothing()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, named);
+    QTemporaryDir dir;
+    QProcess zintar;
+    zintar.setProcessEnvironment(environment(QStringLiteral("offscreen")));
+    zintar.setWorkingDirectory(dir.path());
+    zintar.start(QStringLiteral(ZINTAR_BINARY), arguments);
+    QVERIFY2(zintar.waitForFinished(20000), "the program ran on");
+    QCOMPARE(zintar.exitCode(), 1);
+    QVERIFY(QString::fromUtf8(zintar.readAllStandardError()).contains(named));
+    QVERIFY2(!QFile::exists(dir.filePath(QStringLiteral("duru.cfg"))), "no settings touched");
+}
+
+void TestStartup::configAndPortAtStart()
+{
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("elsewhere.cfg"));
+    QProcess zintar;
+    QProcessEnvironment env = environment(QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("ZINTAR_EXTRA_PORTS"), pty.slavePath());
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("zintar.verbose.debug=true"));
+    zintar.setProcessEnvironment(env);
+    zintar.setWorkingDirectory(dir.path());
+    zintar.start(QStringLiteral(ZINTAR_BINARY), {"--config", config, "--port", pty.slavePath()});
+    QVERIFY(zintar.waitForStarted());
+
+    // The worker stores the port it opens in the settings file that --config named.
+    auto storedPort = [&] {
+        QFile file(config);
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        return QJsonDocument::fromJson(file.readAll())["sp"]["comPort"].toString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(storedPort(), pty.slavePath(), 15000);
+    // The per-frame line, switched on, reads exactly as it always has: no category before it.
+    // The frame is sent again until it shows, in case the first came before the port was read.
+    QString errors;
+    auto frameLogged = [&] {
+        errors += QString::fromUtf8(zintar.readAllStandardError());
+        if (errors.split(QLatin1Char('\n')).contains(QStringLiteral("testCount 1")))
+            return true;
+        pty.write("hello");
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(frameLogged(), 15000);
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("duru.cfg"))));
+    zintar.kill();
+    zintar.waitForFinished();
+}
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "teststartup.moc"

@@ -8,6 +8,7 @@
 #include "config/myconfigure.h"
 #include "mainwindow/mainwindow.h"
 #include "online/myhttphandle.h"
+#include "ui/appicon.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -66,6 +67,8 @@ int main(int argc, char *argv[])
     const StartOptions options = commandLine.options();
     Q_INIT_RESOURCE(resources);
     useUtf8ForLocalText();
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.zintar.serialassistant"));
+    QApplication::setWindowIcon(applicationIcon());
 
     // Device notifications cover the system's own ports where they can be had; virtual ports
     // never send any. What they do not cover is found by a cheap probe once a second.

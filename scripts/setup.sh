@@ -1,32 +1,61 @@
 #!/bin/sh
-# Shared by run.sh and test.sh: installs what is missing from Debian's packages, then configures
-# and builds into build/. Quick when nothing changed.
+# Shared by run.sh, test.sh and CI: installs what is missing from Debian's packages, then
+# configures and builds. Quick when nothing changed.
+#     scripts/setup.sh           Qt 5 build in build/
+#     ZINTAR_QT=6 scripts/setup.sh  Qt 6 build in build-qt6/, without the helper programs
+#     scripts/setup.sh windows   only installs the MinGW-w64 compiler for scripts/check-windows.sh
 set -e
 
 # clang, its libFuzzer and sanitizer runtimes and llvm-symbolizer build and run the fuzz targets
 # (scripts/fuzz.sh).
-PACKAGES="cmake ninja-build g++ pkg-config qtbase5-dev libqt5serialport5-dev libqt5svg5-dev
-libudev-dev xvfb xauth xdotool imagemagick fonts-wqy-microhei openssl
-clang libclang-rt-14-dev llvm"
+BASE_PACKAGES="cmake ninja-build g++ pkg-config libudev-dev xvfb xauth xdotool imagemagick
+fonts-wqy-microhei openssl dpkg-dev desktop-file-utils appstream clang libclang-rt-14-dev llvm"
+QT5_PACKAGES="qtbase5-dev libqt5serialport5-dev libqt5svg5-dev"
+QT6_PACKAGES="qt6-base-dev qt6-serialport-dev qt6-svg-dev qt6-qpa-plugins"
+WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64"
 
-missing=""
-for p in $PACKAGES; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing="$missing $p"
+install_missing() {
+    missing=""
+    for p in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+            missing="$missing $p"
+        fi
+    done
+    if [ -n "$missing" ]; then
+        echo "Installing:$missing"
+        SUDO=""
+        if [ "$(id -u)" != 0 ]; then
+            SUDO="sudo"
+        fi
+        $SUDO apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
     fi
-done
-if [ -n "$missing" ]; then
-    echo "Installing:$missing"
-    SUDO=""
-    if [ "$(id -u)" != 0 ]; then
-        SUDO="sudo"
-    fi
-    $SUDO apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
-fi
+}
 
 cd "$(dirname "$0")/.."
-if [ ! -f build/build.ninja ]; then
-    cmake -S . -B build -G Ninja
+
+if [ "${1:-}" = windows ]; then
+    install_missing $WINDOWS_PACKAGES
+    exit 0
 fi
-cmake --build build -j"$(nproc)"
+
+QT=${ZINTAR_QT:-5}
+case "$QT" in
+    5) install_missing $BASE_PACKAGES $QT5_PACKAGES
+       BUILD=build
+       OPTIONS="" ;;
+    6) install_missing $BASE_PACKAGES $QT6_PACKAGES
+       BUILD=build-qt6
+       OPTIONS="-DZINTAR_HELPERS=OFF" ;;
+    *) echo "ZINTAR_QT must be 5 or 6" >&2
+       exit 1 ;;
+esac
+
+if [ ! -f "$BUILD/build.ninja" ]; then
+    LAUNCHER=""
+    if command -v ccache > /dev/null; then
+        LAUNCHER="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
+    fi
+    cmake -S . -B "$BUILD" -G Ninja -DZINTAR_QT="$QT" $OPTIONS $LAUNCHER
+fi
+cmake --build "$BUILD" -j"$(nproc)"

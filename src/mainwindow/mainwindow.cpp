@@ -6,6 +6,7 @@
 #include "config/myconfigure.h"
 #include "mainwindow/mainwindowui.h"
 #include "mainwindow/recvfile.h"
+#include "mainwindow/recvtextedit.h"
 #include "mainwindow/recvview.h"
 #include "mainwindow/scalefactor.h"
 

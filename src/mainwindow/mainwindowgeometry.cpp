@@ -5,6 +5,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include "mainwindow/mainwindowui.h"
+#include "mainwindow/recvtextedit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

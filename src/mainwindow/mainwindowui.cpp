@@ -1,5 +1,7 @@
 #include "mainwindow/mainwindowui.h"
 
+#include "mainwindow/recvtextedit.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -39,7 +41,7 @@ void MainWindowUi::setupUi(QMainWindow *window)
 
     // Creation order is stacking order: the last six widgets float above the rest, so the toast
     // covers the receive area and the buttons are never hidden behind it.
-    recvPlainTextEdit = make<QPlainTextEdit>(c, "recvPlainTextEdit", 0, 0, 801, 423);
+    recvPlainTextEdit = make<RecvTextEdit>(c, "recvPlainTextEdit", 0, 0, 801, 423);
     recvPlainTextEdit->setFrameShape(QFrame::NoFrame);
     recvPlainTextEdit->setFrameShadow(QFrame::Plain);
     recvBytesCountLabel = makeText<QLabel>(c, "recvBytesCountLabel", QStringLiteral("R:"), 10, 440, 21, 16);

@@ -8,6 +8,7 @@ class QMainWindow;
 class QPlainTextEdit;
 class QPushButton;
 class QWidget;
+class RecvTextEdit;
 
 /**
  * The main window's widget tree, built in code with the object names that the style sheet and
@@ -16,7 +17,7 @@ class QWidget;
 struct MainWindowUi
 {
     QWidget *centralwidget = nullptr;
-    QPlainTextEdit *recvPlainTextEdit = nullptr;
+    RecvTextEdit *recvPlainTextEdit = nullptr;
     QLabel *recvBytesCountLabel = nullptr;
     QLabel *recvCount = nullptr;
     QLabel *sendBytesCountLabel = nullptr;

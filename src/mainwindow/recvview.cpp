@@ -1,12 +1,12 @@
 #include "mainwindow/recvview.h"
 
-#include <QPlainTextEdit>
+#include "mainwindow/recvtextedit.h"
+
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
 
-RecvView::RecvView(QPlainTextEdit *edit, int maxFrames, int maxChars)
+RecvView::RecvView(RecvTextEdit *edit, int maxFrames, int maxChars)
     : edit(edit), frameLimit(maxFrames), charLimit(maxChars), cursor(edit->document())
 {
     // Undo history would keep every received byte ever shown; without it the document also
@@ -21,6 +21,10 @@ RecvView::RecvView(QPlainTextEdit *edit, int maxFrames, int maxChars)
 void RecvView::beginBatch()
 {
     batchLines = 0;
+    // The last piece may have changed since the last batch, when its cut was placed.
+    const QTextBlock last = edit->document()->lastBlock();
+    charsInParagraph = last.length() - 1;
+    linesInParagraph = last.text().count(QChar(QChar::LineSeparator));
     cursor.beginEditBlock();
 }
 
@@ -29,23 +33,33 @@ int RecvView::visibleLines() const
     return qMax(1, edit->viewport()->height() / qMax(1, edit->fontMetrics().lineSpacing()));
 }
 
+QString RecvView::text() const
+{
+    return edit->shownText();
+}
+
 void RecvView::moveToEnd()
 {
     // Not movePosition(End): that lays out the whole last paragraph to find its visual end.
     cursor.setPosition(edit->document()->characterCount() - 1);
 }
 
-void RecvView::startParagraph()
+void RecvView::startParagraph(bool lineBreak)
 {
-    cursor.insertBlock();
-    ++batchLines;
+    cursor.insertBlock(QTextBlockFormat(), plainFormat);
+    if (lineBreak) {
+        RecvTextEdit::markParagraphStart(cursor.block());
+        ++batchLines;
+    } else {
+        RecvTextEdit::markCut(cursor.block());
+    }
     linesInParagraph = 0;
     charsInParagraph = 0;
 }
 
 void RecvView::insertContent(const QString &text, const QTextCharFormat &format)
 {
-    // The text goes in one insertion per paragraph; line breaks inside a paragraph become line
+    // The text goes in one insertion per piece; line breaks inside a piece become line
     // separators in that insertion.
     QString piece;
     auto flushPiece = [&] {
@@ -57,35 +71,25 @@ void RecvView::insertContent(const QString &text, const QTextCharFormat &format)
     while (from < text.size()) {
         if (charsInParagraph >= PARAGRAPH_LIMIT) {
             flushPiece();
-            startParagraph();
+            startParagraph(false);
         }
         int end = text.indexOf(QLatin1Char('\n'), from);
         const bool lineBreak = end >= 0;
         if (!lineBreak)
             end = text.size();
         int n = qMin(end - from, PARAGRAPH_LIMIT - charsInParagraph);
-        if (n < end - from) {
-            // The paragraph fills up inside this line: break it after a blank close by, so that
-            // a hex byte or a word is not cut in two, or else where this text began.
-            int blank = from + n - 1;
-            while (blank >= from && blank >= from + n - 64 && text.at(blank) != QLatin1Char(' ')
-                   && text.at(blank) != QChar(QChar::Nbsp))
-                --blank;
-            if (blank >= from && blank >= from + n - 64)
-                n = blank + 1 - from;
-            else if (charsInParagraph > 0)
-                n = 0;
-            if (n == 0) {
-                flushPiece();
-                startParagraph();
-                continue;
-            }
+        if (n < end - from && n > 0 && text.at(from + n - 1).isHighSurrogate())
+            --n; // a character outside the basic plane stays in one piece
+        if (n == 0 && from < end) {
+            flushPiece();
+            startParagraph(false);
+            continue;
         }
         piece.append(text.constData() + from, n);
         charsInParagraph += n;
         from += n;
         if (from < end)
-            continue; // the paragraph filled up within this line
+            continue; // the piece filled up within this line
         if (lineBreak) {
             if (++linesInParagraph < LINES_PER_PARAGRAPH) {
                 piece += QChar(QChar::LineSeparator);
@@ -93,7 +97,7 @@ void RecvView::insertContent(const QString &text, const QTextCharFormat &format)
                 ++batchLines;
             } else {
                 flushPiece();
-                startParagraph();
+                startParagraph(true);
             }
             from = end + 1;
         }
@@ -108,7 +112,7 @@ void RecvView::appendParagraph(const QString &mark, const QColor &markColor,
     const int start = cursor.position();
     const bool separator = !edit->document()->isEmpty();
     if (separator) {
-        startParagraph();
+        startParagraph(true);
     } else {
         linesInParagraph = 0;
         charsInParagraph = 0;
@@ -127,7 +131,7 @@ void RecvView::appendPlain(const QString &text)
     const int start = cursor.position();
     bool separator = false;
     if (charsInParagraph >= PARAGRAPH_LIMIT) {
-        startParagraph();
+        startParagraph(false);
         separator = true;
     }
     insertContent(text, plainFormat);
@@ -150,12 +154,14 @@ void RecvView::endBatch()
         trimOldest();
     QScrollBar *bar = edit->verticalScrollBar();
     bar->setValue(bar->maximum());
+    edit->alignVisibleCuts();
+    bar->setValue(bar->maximum());
 }
 
 void RecvView::trimOldest()
 {
-    // Characters are cut a little below their bound, so that a stream cuts now and then, not
-    // at every update.
+    // Characters are cut a little below their bound, so that a stream cuts now and then, not at
+    // every update.
     const qint64 charTarget = spanChars > charLimit ? charLimit - charLimit / 8 : charLimit;
     int chars = 0;
     while (spans.size() > 1 && (int(spans.size()) > frameLimit || spanChars > charTarget)) {
@@ -175,6 +181,7 @@ void RecvView::trimOldest()
     cursor.setPosition(chars, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     cursor.endEditBlock();
+    RecvTextEdit::markParagraphStart(edit->document()->firstBlock());
 }
 
 void RecvView::clear()

@@ -7,7 +7,7 @@
 
 #include <deque>
 
-class QPlainTextEdit;
+class RecvTextEdit;
 
 /**
  * Appends frames to the receive area and keeps it bounded. Text goes in through a cursor with
@@ -16,8 +16,9 @@ class QPlainTextEdit;
  *
  * The text widget lays out a whole paragraph to show any line of it, and every paragraph costs
  * memory and time to insert. So line breaks in the text ("\n") become line separators inside a
- * paragraph, and a new paragraph starts every LINES_PER_PARAGRAPH lines or PARAGRAPH_LIMIT
- * characters; it looks the same and only the lines near the view are laid out.
+ * paragraph, a new paragraph starts every LINES_PER_PARAGRAPH lines, and a longer stretch without
+ * a line break is held in pieces of about PARAGRAPH_LIMIT characters that the widget shows and
+ * copies as one paragraph (RecvTextEdit). Only the lines near the view are ever laid out.
  *
  * The area holds at most maxFrames frames and, beyond the newest frame, at most maxChars
  * characters: older frames are cut from the top, so memory and the cost of each update stay the
@@ -29,7 +30,7 @@ public:
     static constexpr int LINES_PER_PARAGRAPH = 16;
     static constexpr int PARAGRAPH_LIMIT = 4096;
 
-    RecvView(QPlainTextEdit *edit, int maxFrames, int maxChars);
+    RecvView(RecvTextEdit *edit, int maxFrames, int maxChars);
 
     void beginBatch();
     /** A new paragraph: a coloured mark, then the content in the normal colour. */
@@ -47,6 +48,8 @@ public:
     int frameCount() const { return int(spans.size()); }
     int maxFrames() const { return frameLimit; }
     int maxChars() const { return charLimit; }
+    /** Everything shown, as the reader sees it: the frames' text with their marks. */
+    QString text() const;
 
 private:
     struct Span
@@ -55,19 +58,19 @@ private:
         bool leadingSeparator; // the frame began by starting a new paragraph
     };
     void moveToEnd();
-    void startParagraph();
+    void startParagraph(bool lineBreak);
     void insertContent(const QString &text, const QTextCharFormat &format);
     void recordFrame(int startPosition, bool leadingSeparator);
     void trimOldest();
 
-    QPlainTextEdit *edit;
+    RecvTextEdit *edit;
     int frameLimit;
     int charLimit;
     std::deque<Span> spans;
     qint64 spanChars = 0;
     QTextCursor cursor;
     QTextCharFormat plainFormat;
-    // The last paragraph: its lines and characters so far.
+    // The last paragraph piece: its lines and characters so far.
     int linesInParagraph = 0;
     int charsInParagraph = 0;
     int batchLines = 0;

@@ -1,18 +1,23 @@
 #include "common/ptypair.h"
 #include "mainwindow/mainwindowfixture.h"
+#include "mainwindow/recvtextedit.h"
 #include "mainwindow/recvview.h"
 #include "sending/hexconvert.h"
 #include "ui/dialogseam.h"
 
 #include <QtTest>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCryptographicHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 
 #include <thread>
 
@@ -37,6 +42,8 @@ private slots:
     void rendering_data();
     void rendering();
     void marksAreColoured();
+    void longTextReadsAsOneParagraph_data();
+    void longTextReadsAsOneParagraph();
     void liveViewKeepsTheNewestFrames();
     void continuousParagraphsStayShort();
     void displaySlowsForAFloodAndRecovers();
@@ -52,7 +59,7 @@ private slots:
 private:
     static QString viewText(const MainWindowFixture &f)
     {
-        return f.widget<QPlainTextEdit>("recvPlainTextEdit")->toPlainText();
+        return f.widget<RecvTextEdit>("recvPlainTextEdit")->shownText();
     }
     static void feed(MainWindow *w, const FrameList &frames)
     {
@@ -163,6 +170,138 @@ void TestRecvDisplay::marksAreColoured()
     QCOMPARE(colourAt(0, int(QStringLiteral("10:00:00.001 收: ").size())), QColor(Qt::black));
 }
 
+namespace {
+// Text of n characters with a blank now and then, as a device's log would read.
+QByteArray sampleText(int n, char first = 'a')
+{
+    QByteArray text(n, Qt::Uninitialized);
+    for (int i = 0; i < n; ++i)
+        text[i] = i % 37 == 36 ? ' ' : char(first + i % 26);
+    return text;
+}
+
+// A cut in view must sit where the widget wraps the paragraph anyway: laid out as one paragraph
+// from the start of the piece above it, the text has a line starting at the cut.
+void checkCutsInViewAreInvisible(RecvTextEdit *edit)
+{
+    QTextDocument *doc = edit->document();
+    QFont font = doc->defaultFont();
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    // The widget lays text out as wide as its viewport, less the document's margins.
+    const qreal width = edit->viewport()->width() - 2 * doc->documentMargin();
+    const QTextBlock top = edit->cursorForPosition(QPoint(0, 0)).block();
+    const QTextBlock bottom =
+        edit->cursorForPosition(QPoint(0, edit->viewport()->height() - 1)).block();
+    for (QTextBlock b = top.next(); b.isValid() && b.blockNumber() <= bottom.blockNumber();
+         b = b.next()) {
+        if (!RecvTextEdit::isCut(b))
+            continue;
+        const QString above = b.previous().text();
+        QTextLayout oneParagraph(above + b.text(), font);
+        oneParagraph.setTextOption(doc->defaultTextOption());
+        oneParagraph.beginLayout();
+        bool cutAtLineStart = false;
+        for (QTextLine line = oneParagraph.createLine(); line.isValid();
+             line = oneParagraph.createLine()) {
+            line.setLineWidth(width);
+            cutAtLineStart = cutAtLineStart || line.textStart() == above.size();
+        }
+        oneParagraph.endLayout();
+        QVERIFY2(cutAtLineStart, qPrintable(QStringLiteral("cut after %1 characters of block %2")
+                                                .arg(above.size())
+                                                .arg(b.blockNumber() - 1)));
+    }
+}
+} // namespace
+
+void TestRecvDisplay::longTextReadsAsOneParagraph_data()
+{
+    // The area holds long paragraphs in pieces of about RecvView::PARAGRAPH_LIMIT characters;
+    // the pieces must neither show nor be copied as line breaks.
+    QTest::addColumn<bool>("hex");
+    QTest::addColumn<bool>("frameLines");
+    QTest::addColumn<FrameList>("frames");
+    QTest::addColumn<QString>("copied");
+
+    const QString line1 = QStringLiteral("10:00:00.001 收: ");
+    const QString line2 = QStringLiteral("10:00:00.002 收: ");
+    const int limit = RecvView::PARAGRAPH_LIMIT;
+    const int room = limit - int(line1.size()); // content that fills the first piece
+    for (int n : {room - 1, room, room + 1, 6000, 20000}) {
+        const QByteArray text = sampleText(n);
+        QTest::addRow("text line of %d", n)
+            << false << true << FrameList{{true, text}} << line1 + QString::fromLatin1(text);
+    }
+    for (int n : {room / 3, room / 3 + 1, 1500}) {
+        const QByteArray bytes = sampleText(n);
+        QTest::addRow("hex line of %d bytes", n)
+            << true << true << FrameList{{true, bytes}} << line1 + bytesToHex(bytes);
+    }
+    const QByteArray a = sampleText(5000), b = sampleText(5000, 'A');
+    QTest::newRow("two long lines")
+        << false << true << FrameList{{true, a}, {true, b}}
+        << line1 + QString::fromLatin1(a) + "\n" + line2 + QString::fromLatin1(b);
+    QTest::newRow("continuous text, one frame of 6000")
+        << false << false << FrameList{{true, sampleText(6000)}}
+        << "收: " + QString::fromLatin1(sampleText(6000));
+    QTest::newRow("continuous text, frames across the piece size")
+        << false << false << FrameList{{true, sampleText(2000)}, {true, sampleText(2000, 'A')},
+                                       {true, sampleText(2000)}}
+        << "收: " + QString::fromLatin1(sampleText(2000) + sampleText(2000, 'A') + sampleText(2000));
+    QTest::newRow("continuous hex")
+        << true << false << FrameList{{true, sampleText(1000)}, {true, sampleText(1000, 'A')}}
+        << "收: " + bytesToHex(sampleText(1000) + sampleText(1000, 'A'));
+    QByteArray lines;
+    QString linesShown = line1;
+    for (int i = 0; i < 40; ++i) {
+        lines += "line " + QByteArray::number(i) + "\r\n";
+        linesShown += QStringLiteral("line %1\n").arg(i);
+    }
+    QTest::newRow("line breaks stay line breaks")
+        << false << true << FrameList{{true, lines}} << linesShown;
+}
+
+void TestRecvDisplay::longTextReadsAsOneParagraph()
+{
+    QFETCH(bool, hex);
+    QFETCH(bool, frameLines);
+    QFETCH(FrameList, frames);
+    QFETCH(QString, copied);
+
+    MainWindowFixture f;
+    MainWindow *w = f.createWindow();
+    if (hex)
+        f.widget<QCheckBox>("recvHexCheckBox")->click();
+    if (!frameLines)
+        f.widget<QCheckBox>("autoSplitterFrameCheckBox")->click();
+    feed(w, frames);
+    auto *edit = f.widget<RecvTextEdit>("recvPlainTextEdit");
+    auto copy = [edit] {
+        QApplication::clipboard()->clear();
+        edit->selectAll();
+        edit->copy();
+        return QApplication::clipboard()->text();
+    };
+    QCOMPARE(copy(), copied);
+    checkCutsInViewAreInvisible(edit);
+    // A copy of part of it reads the same.
+    QTextCursor part(edit->document());
+    part.setPosition(3);
+    part.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    edit->setTextCursor(part);
+    edit->copy();
+    QCOMPARE(QApplication::clipboard()->text(), copied.mid(3));
+
+    // At another width the text wraps elsewhere, and so do the cuts; the text stays the same.
+    w->resize(w->width() * 2 / 3, w->height());
+    checkCutsInViewAreInvisible(edit);
+    QCOMPARE(copy(), copied);
+    // Scrolled up, the cuts that come into view are placed too.
+    edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum() / 2);
+    checkCutsInViewAreInvisible(edit);
+    QCOMPARE(copy(), copied);
+}
+
 void TestRecvDisplay::liveViewKeepsTheNewestFrames()
 {
     MainWindowFixture f;
@@ -205,7 +344,7 @@ void TestRecvDisplay::continuousParagraphsStayShort()
     for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next())
         QVERIFY2(b.length() <= RecvView::PARAGRAPH_LIMIT + 300, qPrintable(QString::number(b.length())));
     // Nothing is lost by continuing in new paragraphs: every byte is still shown.
-    QCOMPARE(viewText(f).count(QStringLiteral("5a ")), 2000 * 100);
+    QCOMPARE(viewText(f), "收: " + bytesToHex(QByteArray(2000 * 100, '\x5a')));
 }
 
 void TestRecvDisplay::displaySlowsForAFloodAndRecovers()

@@ -18,30 +18,32 @@ QString bytesToHtml(const QByteArray &data)
 
 QString bytesToDisplayText(const QByteArray &data)
 {
-    const QString text = bytesToText(data);
-    QString out;
-    out.reserve(text.size());
+    // Rewritten in place: the result is never longer than the text.
+    QString text = bytesToText(data);
+    QChar *out = text.data();
+    const QChar *in = out;
+    const QChar *const end = in + text.size();
     bool inWhiteRun = false;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) {
-            out += QLatin1Char('\n');
-            ++i;
+    for (; in < end; ++in) {
+        const char16_t c = in->unicode();
+        if (c == u'\r' && in + 1 < end && in[1] == QLatin1Char('\n')) {
+            *out++ = QLatin1Char('\n');
+            ++in;
             inWhiteRun = false;
-        } else if (c == QLatin1Char(' ')) {
-            out += QChar(QChar::Nbsp);
+        } else if (c == u' ') {
+            *out++ = QChar(QChar::Nbsp);
             inWhiteRun = false;
-        } else if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r')
-                   || c == QLatin1Char('\f')) {
+        } else if (c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f') {
             if (!inWhiteRun)
-                out += QLatin1Char(' ');
+                *out++ = QLatin1Char(' ');
             inWhiteRun = true;
         } else {
-            out += c;
+            *out++ = *in;
             inWhiteRun = false;
         }
     }
-    return out;
+    text.truncate(int(out - text.constData()));
+    return text;
 }
 
 QString plainLineBreaks(QString text)

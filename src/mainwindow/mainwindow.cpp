@@ -54,7 +54,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new MainWindow
     ui->recvPlainTextEdit->setWordWrapMode(QTextOption::WrapAnywhere);
     // The area shows what came and went; typing into it would only blur that.
     ui->recvPlainTextEdit->setReadOnly(true);
-    recvView = std::make_unique<RecvView>(ui->recvPlainTextEdit, DISPLAY_BOUND, DISPLAY_CHAR_BOUND);
+    recvView = std::make_unique<RecvView>(ui->recvPlainTextEdit, DISPLAY_CHAR_BOUND);
     recvFile = std::make_unique<RecvFileWriter>();
 
     ui->comPortComboBox->addItems(portList);

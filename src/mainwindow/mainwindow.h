@@ -92,10 +92,13 @@ public:
     /** The data bits, stop bits and parity that the next open uses. */
     QStringList lineSettings() const { return {dataBits, stopBits, parity}; }
 
-    /** Frames the receive area keeps, and the number a rebuild shows. */
+    /** Frames a rebuild of the receive area shows at most. */
     static constexpr int DISPLAY_BOUND = 5000;
-    /** Characters the receive area keeps beyond the newest frame (some 60000 lines of text). */
-    static constexpr int DISPLAY_CHAR_BOUND = 1'000'000;
+    /**
+     * Characters the receive area keeps at least, counted in characters, not frames: some 50000
+     * lines of text, or a 1.4 MiB burst in hex.
+     */
+    static constexpr int DISPLAY_CHAR_BOUND = 4 * 1024 * 1024;
     /**
      * Frames are shown at most this often, so a burst arriving within one period is one update
      * of the receive area.
@@ -109,6 +112,12 @@ public:
      */
     static constexpr int DISPLAY_STREAM_PERIOD_MS = 500;
     static constexpr int DISPLAY_STREAM_CHARS = 4096;
+    /**
+     * While more text comes per DISPLAY_STREAM_PERIOD_MS than the area keeps, each update
+     * replaces all of it; updates then come only this often, so that such a flood costs no
+     * more to show than a smaller area did at the stream pace.
+     */
+    static constexpr int DISPLAY_FLOOD_PERIOD_MS = 2000;
     /**
      * While frames keep coming the window takes them every DISPLAY_PERIOD_MS, or, when a take
      * found no more than this many, only when the display is next due.
@@ -214,9 +223,10 @@ private:
         qint64 sequence = -1; // position in the frame cache; -1 for an uncached (empty) frame
         QString timeStamp;
         QByteArray data;      // only for uncached frames
-        int chars = 0;        // about how many characters it adds to the receive area
+        int chars = 0;        // at most how many characters it adds to the receive area
     };
     void takeArrivedFrames();
+    qint64 charsWorthShowing() const;
     void writeFrameToFile(bool received, const QString &timeStamp, const QByteArray &data);
     void renderPending(const PendingFrame &frame);
     void showPendingFrames(int sliceMs);
@@ -267,6 +277,8 @@ private:
     std::deque<PendingFrame> pendingFrames;
     qint64 pendingChars = 0;
     bool pendingOverflowed = false;
+    qint64 arrivedChars = 0;      // since the last update, shown or dropped
+    bool showingInSlices = false; // an update is being shown slice by slice
     bool countersDirty = false;
     QTimer displayFlushTimer;
     QTimer fileFlushTimer;

@@ -110,18 +110,26 @@ void MainWindow::showFrame(bool received, const QString &timeStamp, const QByteA
     } else {
         frame.kind = PendingFrame::Continuation;
     }
-    frame.chars = 20 + (received && recvHex ? 3 : 1) * data.size();
+    frame.chars = timeStamp.size() + 4 + (received && recvHex ? 3 : 1) * data.size();
     pendingFrames.push_back(frame);
     pendingChars += frame.chars;
+    arrivedChars += frame.chars;
     // Frames beyond what the area keeps would be cut again at once: drop them before showing.
     while (pendingFrames.size() > 1
-           && (int(pendingFrames.size()) > recvView->maxFrames()
-               || pendingChars > recvView->maxChars())) {
+           && pendingChars - pendingFrames.front().chars >= charsWorthShowing()) {
         pendingChars -= pendingFrames.front().chars;
         pendingFrames.pop_front();
         pendingOverflowed = true;
     }
     scheduleDisplayFlush();
+}
+
+qint64 MainWindow::charsWorthShowing() const
+{
+    // Frames are counted at one character per byte (three in hex), which text often shows fewer
+    // of (a line break is two bytes): a quarter more than the area keeps is worth showing.
+    const qint64 keep = recvView->keptChars();
+    return keep + keep / 4;
 }
 
 void MainWindow::countersChanged()
@@ -171,15 +179,24 @@ void MainWindow::showPendingFrames(int sliceMs)
             pendingFrames.pop_front();
         }
         recvView->endBatch();
-        // Faster than a screenful per DISPLAY_PERIOD_MS: decided on the rate, not on this
-        // update's size, so that the display slows down and speeds up again at the same rate.
-        const bool screenfulPerPeriod =
-            shownChars * DISPLAY_PERIOD_MS > DISPLAY_STREAM_CHARS * span
-            || qint64(recvView->linesInBatch()) * DISPLAY_PERIOD_MS
-                   > qint64(recvView->visibleLines()) * span;
-        displayPeriodMs = screenfulPerPeriod ? DISPLAY_STREAM_PERIOD_MS : DISPLAY_PERIOD_MS;
+        if (!showingInSlices) {
+            // Faster than a screenful per DISPLAY_PERIOD_MS, or than the area keeps per
+            // DISPLAY_STREAM_PERIOD_MS: decided on the rate, not on this update's size, so that
+            // the display slows down and speeds up again at the same rate.
+            const bool screenfulPerPeriod =
+                shownChars * DISPLAY_PERIOD_MS > DISPLAY_STREAM_CHARS * span
+                || qint64(recvView->linesInBatch()) * DISPLAY_PERIOD_MS
+                       > qint64(recvView->visibleLines()) * span;
+            const bool flood = arrivedChars * DISPLAY_STREAM_PERIOD_MS
+                               > qint64(recvView->keptChars()) * span;
+            displayPeriodMs = flood                ? DISPLAY_FLOOD_PERIOD_MS
+                              : screenfulPerPeriod ? DISPLAY_STREAM_PERIOD_MS
+                                                   : DISPLAY_PERIOD_MS;
+            arrivedChars = 0;
+        }
         // A flood is shown in slices, so the window keeps answering between them.
-        if (!pendingFrames.empty())
+        showingInSlices = !pendingFrames.empty();
+        if (showingInSlices)
             displayFlushTimer.start(0);
     }
     if (countersDirty) {
@@ -237,6 +254,8 @@ void MainWindow::redisplayAll()
     pendingFrames.clear();
     pendingChars = 0;
     pendingOverflowed = false;
+    arrivedChars = 0;
+    showingInSlices = false;
     recvView->clear();
     if (recvAreaDisplayFrame.isEmpty())
         return;
@@ -248,7 +267,7 @@ void MainWindow::redisplayAll()
     int first = recvAreaDisplayFrame.size() - 1;
     for (qint64 chars = 0; first > 0; --first) {
         chars += 20 + qint64(recvAreaDisplayFrame.dataSizeAt(first)) * (recvHex ? 3 : 1);
-        if (chars > recvView->maxChars())
+        if (chars >= charsWorthShowing())
             break;
     }
     recvView->beginBatch();
@@ -324,6 +343,8 @@ void MainWindow::on_recvClearBtn_clicked()
     pendingFrames.clear();
     pendingChars = 0;
     pendingOverflowed = false;
+    arrivedChars = 0;
+    showingInSlices = false;
     recvAreaDisplayFrame.clear();
     recvView->clear();
     recvTotal = 0;

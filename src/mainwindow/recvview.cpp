@@ -6,8 +6,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
-RecvView::RecvView(RecvTextEdit *edit, int maxFrames, int maxChars)
-    : edit(edit), frameLimit(maxFrames), charLimit(maxChars), cursor(edit->document())
+RecvView::RecvView(RecvTextEdit *edit, int keepChars)
+    : edit(edit), keepChars(keepChars), cursor(edit->document())
 {
     // Undo history would keep every received byte ever shown; without it the document also
     // reclaims the space of text cut from the top.
@@ -141,7 +141,10 @@ void RecvView::appendPlain(const QString &text)
 void RecvView::recordFrame(int startPosition, bool leadingSeparator)
 {
     const int chars = cursor.position() - startPosition;
-    spans.push_back({chars, leadingSeparator});
+    if (!spans.empty() && spans.back().chars < MIN_SPAN_CHARS)
+        spans.back().chars += chars;
+    else
+        spans.push_back({chars, leadingSeparator});
     spanChars += chars;
 }
 
@@ -149,8 +152,10 @@ void RecvView::endBatch()
 {
     cursor.endEditBlock();
     // Cutting the top is an edit of its own: in one edit with the appended text, the layout
-    // would take the whole document as changed and forget the layout of every paragraph.
-    if (int(spans.size()) > frameLimit || spanChars > charLimit)
+    // would take the whole document as changed and forget the layout of every paragraph. It
+    // waits for an eighth more than the bound, so that a stream cuts now and then, not at
+    // every update.
+    if (spanChars > keepChars + keepChars / 8)
         trimOldest();
     QScrollBar *bar = edit->verticalScrollBar();
     bar->setValue(bar->maximum());
@@ -160,11 +165,8 @@ void RecvView::endBatch()
 
 void RecvView::trimOldest()
 {
-    // Characters are cut a little below their bound, so that a stream cuts now and then, not at
-    // every update.
-    const qint64 charTarget = spanChars > charLimit ? charLimit - charLimit / 8 : charLimit;
     int chars = 0;
-    while (spans.size() > 1 && (int(spans.size()) > frameLimit || spanChars > charTarget)) {
+    while (spans.size() > 1 && spanChars - spans.front().chars >= keepChars) {
         chars += spans.front().chars;
         spanChars -= spans.front().chars;
         spans.pop_front();

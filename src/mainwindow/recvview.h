@@ -20,9 +20,9 @@ class RecvTextEdit;
  * a line break is held in pieces of about PARAGRAPH_LIMIT characters that the widget shows and
  * copies as one paragraph (RecvTextEdit). Only the lines near the view are ever laid out.
  *
- * The area holds at most maxFrames frames and, beyond the newest frame, at most maxChars
- * characters: older frames are cut from the top, so memory and the cost of each update stay the
- * same however long a capture runs. GUI thread.
+ * The area keeps at least the newest keepChars characters, and whole frames: once it holds an
+ * eighth more, the oldest frames are cut from the top, so memory and the cost of each update stay
+ * the same however long a capture runs. GUI thread.
  */
 class RecvView
 {
@@ -30,14 +30,14 @@ public:
     static constexpr int LINES_PER_PARAGRAPH = 16;
     static constexpr int PARAGRAPH_LIMIT = 4096;
 
-    RecvView(RecvTextEdit *edit, int maxFrames, int maxChars);
+    RecvView(RecvTextEdit *edit, int keepChars);
 
     void beginBatch();
     /** A new paragraph: a coloured mark, then the content in the normal colour. */
     void appendParagraph(const QString &mark, const QColor &markColor, const QString &content);
     /** Text that continues the last paragraph. */
     void appendPlain(const QString &text);
-    /** Cuts the oldest frames beyond the bounds and scrolls to the end. */
+    /** Cuts the oldest frames beyond the bound and scrolls to the end. */
     void endBatch();
 
     void clear();
@@ -45,17 +45,18 @@ public:
     int linesInBatch() const { return batchLines; }
     /** Lines of text the area shows at once. */
     int visibleLines() const;
-    int frameCount() const { return int(spans.size()); }
-    int maxFrames() const { return frameLimit; }
-    int maxChars() const { return charLimit; }
+    int keptChars() const { return keepChars; }
     /** Everything shown, as the reader sees it: the frames' text with their marks. */
     QString text() const;
 
 private:
+    // Frames in the order shown, grouped into spans of at least MIN_SPAN_CHARS characters so
+    // that a stream of single bytes does not cost a record each.
+    static constexpr int MIN_SPAN_CHARS = 256;
     struct Span
     {
-        int chars;             // characters the frame added, its leading separator included
-        bool leadingSeparator; // the frame began by starting a new paragraph
+        int chars;             // characters its frames added, a leading separator included
+        bool leadingSeparator; // its first frame began by starting a new paragraph
     };
     void moveToEnd();
     void startParagraph(bool lineBreak);
@@ -64,8 +65,7 @@ private:
     void trimOldest();
 
     RecvTextEdit *edit;
-    int frameLimit;
-    int charLimit;
+    int keepChars;
     std::deque<Span> spans;
     qint64 spanChars = 0;
     QTextCursor cursor;

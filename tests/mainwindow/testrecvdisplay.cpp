@@ -44,7 +44,8 @@ private slots:
     void marksAreColoured();
     void longTextReadsAsOneParagraph_data();
     void longTextReadsAsOneParagraph();
-    void liveViewKeepsTheNewestFrames();
+    void liveViewKeepsTheNewestCharacters_data();
+    void liveViewKeepsTheNewestCharacters();
     void continuousParagraphsStayShort();
     void displaySlowsForAFloodAndRecovers();
     void floodIsTakenInSlices_data();
@@ -302,29 +303,70 @@ void TestRecvDisplay::longTextReadsAsOneParagraph()
     QCOMPARE(copy(), copied);
 }
 
-void TestRecvDisplay::liveViewKeepsTheNewestFrames()
+void TestRecvDisplay::liveViewKeepsTheNewestCharacters_data()
 {
+    // The live area is bounded in characters only: many small frames all stay, a long stream
+    // keeps at least the newest DISPLAY_CHAR_BOUND characters, cut at a frame.
+    QTest::addColumn<bool>("hex");
+    QTest::addColumn<bool>("frameLines");
+    QTest::addColumn<int>("frameCount");
+    QTest::addColumn<int>("frameSize");
+    QTest::addColumn<int>("framesPerUpdate");
+    QTest::newRow("6500 small frames") << false << true << 6500 << 4 << 6500;
+    QTest::newRow("byte by byte, continuous") << false << false << 6000 << 1 << 100;
+    QTest::newRow("1 MiB burst") << false << true << 1024 << 1024 << 1024;
+    QTest::newRow("hex stream beyond the bound") << true << true << 1400 << 1500 << 100;
+    QTest::newRow("hex flood beyond the bound in one update") << true << true << 1400 << 1500 << 1400;
+    QTest::newRow("continuous stream beyond the bound") << false << false << 5000 << 1000 << 250;
+}
+
+void TestRecvDisplay::liveViewKeepsTheNewestCharacters()
+{
+    QFETCH(bool, hex);
+    QFETCH(bool, frameLines);
+    QFETCH(int, frameCount);
+    QFETCH(int, frameSize);
+    QFETCH(int, framesPerUpdate);
+
     MainWindowFixture f;
     MainWindow *w = f.createWindow();
-    for (int i = 0; i < 6000; ++i)
-        w->handleNewRecvFrame("10:00:00.000", QByteArray::number(i));
-    w->flushPendingFrames();
-    QTextDocument *doc = f.widget<QPlainTextEdit>("recvPlainTextEdit")->document();
-    QCOMPARE(doc->blockCount(), MainWindow::DISPLAY_BOUND);
-    QCOMPARE(doc->firstBlock().text(), QStringLiteral("10:00:00.000 收: 1000"));
-    QCOMPARE(doc->lastBlock().text(), QStringLiteral("10:00:00.000 收: 5999"));
-    // The cache still holds everything.
-    QCOMPARE(w->frameCache().size(), 6000);
-
-    // Appended in several passes, the bound holds too.
-    for (int i = 6000; i < 9000; ++i) {
-        w->handleNewRecvFrame("10:00:00.000", QByteArray::number(i));
-        if (i % 700 == 0)
+    if (hex)
+        f.widget<QCheckBox>("recvHexCheckBox")->click();
+    if (!frameLines)
+        f.widget<QCheckBox>("autoSplitterFrameCheckBox")->click();
+    const QString stamp = QStringLiteral("10:00:00.000");
+    QStringList shown; // every frame's text as the area shows it, oldest first
+    for (int i = 0; i < frameCount; ++i) {
+        QByteArray data = QByteArray::number(i).rightJustified(qMin(frameSize, 8), '0', true);
+        data += sampleText(frameSize - data.size());
+        w->handleNewRecvFrame(stamp, data);
+        const QString content = hex ? bytesToHex(data) : QString::fromLatin1(data);
+        if (frameLines)
+            shown << (i == 0 ? QString() : QStringLiteral("\n")) + stamp + " 收: " + content;
+        else
+            shown << (i == 0 ? QStringLiteral("收: ") : QString()) + content;
+        if ((i + 1) % framesPerUpdate == 0)
             w->flushPendingFrames();
     }
     w->flushPendingFrames();
-    QCOMPARE(doc->blockCount(), MainWindow::DISPLAY_BOUND);
-    QCOMPARE(doc->firstBlock().text(), QStringLiteral("10:00:00.000 收: 4000"));
+
+    const QString all = shown.join(QString());
+    const QString view = viewText(f);
+    const int bound = MainWindow::DISPLAY_CHAR_BOUND;
+    if (all.size() <= bound) {
+        QCOMPARE(view.size(), all.size());
+        QCOMPARE(view, all);
+    } else {
+        // The newest frames, whole, and at least the bound's worth of them.
+        QVERIFY2(view.size() >= bound, qPrintable(QString::number(view.size())));
+        QVERIFY2(view.size() <= bound + bound / 8 + 2 * shown.last().size(),
+                 qPrintable(QString::number(view.size())));
+        QVERIFY(all.endsWith(view));
+        if (frameLines)
+            QVERIFY2(view.startsWith(stamp + " 收: "), qPrintable(view.left(40)));
+    }
+    // The cache holds every frame, whatever the area shows.
+    QCOMPARE(w->frameCache().size(), frameCount);
 }
 
 void TestRecvDisplay::continuousParagraphsStayShort()

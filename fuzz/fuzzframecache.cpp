@@ -4,7 +4,7 @@
 
 #include "fuzzcheck.h"
 
-#include "mainwindow/framecache.h"
+#include "receive/framecache.h"
 
 #include <deque>
 

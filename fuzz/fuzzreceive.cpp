@@ -1,38 +1,19 @@
-// How received frames read: the text, rich-text and display renderings against what they
-// promise, the receive filter, and the auto-reply rule that answers a frame.
+// How received frames read: the text and display renderings against what they promise, the
+// receive filter, and the auto-reply rule that answers a frame.
 
 #include "fuzzcheck.h"
 
-#include "mainwindow/recvrender.h"
+#include "receive/recvrender.h"
 #include "sending/autoreplymatch.h"
 #include "sending/hexconvert.h"
 
 namespace {
-
-// What the rich text means, read back: the escapes and markup bytesToHtml may write, undone.
-QString fromHtml(QString html)
-{
-    html.replace(QLatin1String("<br>"), QLatin1String("\r\n"));
-    html.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
-    html.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    html.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    html.replace(QLatin1String("&quot;"), QLatin1String("\""));
-    html.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    return html;
-}
 
 void checkRendering(const QByteArray &frame)
 {
     const QString text = bytesToText(frame);
     const int zero = frame.indexOf('\0');
     FUZZ_CHECK(text == QString::fromUtf8(zero < 0 ? frame : frame.left(zero)));
-
-    // No character of the device may become markup.
-    const QString html = bytesToHtml(frame);
-    QString markupFree = html;
-    markupFree.remove(QLatin1String("<br>"));
-    FUZZ_CHECK(!markupFree.contains(QLatin1Char('<')) && !markupFree.contains(QLatin1Char('>')));
-    FUZZ_CHECK(fromHtml(html) == text);
 
     // The display text: CR LF pairs as line breaks, blanks as no-break spaces, runs of other
     // white space as one blank, everything else unchanged.
@@ -91,11 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The filter hides a frame exactly when it is on, set, and its text is not in the frame's
     // rendering.
     const QString rendering = recvHex ? bytesToHex(frame) : bytesToText(frame);
+    FUZZ_CHECK(frameMatchText(frame, recvHex) == rendering);
     const bool hidden = isFilteredOut(flags & 2, filter, recvHex, frame);
     FUZZ_CHECK(hidden == ((flags & 2) && !filter.isEmpty() && !rendering.contains(filter)));
 
     // The first rule, in list order, whose condition the frame's text contains.
-    const int chosen = findAutoReply(rules, frame, recvHex);
+    const int chosen = findAutoReply(rules, frameMatchText(frame, recvHex));
     int expected = -1;
     for (int i = 0; i < rules.size() && expected < 0; ++i) {
         if (rendering.contains(rules.at(i).includeStr))

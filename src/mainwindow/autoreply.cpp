@@ -5,6 +5,7 @@
 #include "app/globals.h"
 #include "config/myconfigure.h"
 #include "mainwindow/mainwindowui.h"
+#include "receive/recvrender.h"
 #include "sending/autoreplymatch.h"
 #include "sending/sendautoreplyform.h"
 
@@ -14,7 +15,7 @@ void MainWindow::on_autoReplyCheckBox_clicked()
 {
     autoReplyOn = ui->autoReplyCheckBox->isChecked();
     // A reply is due as soon as its frame arrives, not at the window's next look at the inbox.
-    frameInbox.setWakeForEveryFrame(autoReplyOn);
+    recvPipeline->setWakeForEveryFrame(autoReplyOn);
 }
 
 void MainWindow::on_recvAutoReplyData(QList<AutoReplyCfg> data)
@@ -24,11 +25,12 @@ void MainWindow::on_recvAutoReplyData(QList<AutoReplyCfg> data)
 
 void MainWindow::checkAutoReply(const QByteArray &frame)
 {
-    if (!autoReplyOn)
+    if (!autoReplyOn || autoReplyRules.isEmpty())
         return;
     // Replies go out through sendAndShow as sent frames, which never come back here, so a
     // reply cannot trigger another.
-    const int rule = findAutoReply(autoReplyRules, frame, recvHex);
+    const int rule =
+        findAutoReply(autoReplyRules, frameMatchText(frame, recvPipeline->isRecvHex()));
     if (rule < 0)
         return;
     const AutoReplyCfg &reply = autoReplyRules.at(rule);

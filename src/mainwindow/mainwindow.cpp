@@ -5,10 +5,9 @@
 #include "app/verboselog.h"
 #include "config/myconfigure.h"
 #include "mainwindow/mainwindowui.h"
-#include "mainwindow/recvfile.h"
-#include "mainwindow/recvtextedit.h"
-#include "mainwindow/recvview.h"
 #include "mainwindow/scalefactor.h"
+#include "receive/recvtextedit.h"
+#include "receive/recvview.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -54,8 +53,11 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new MainWindow
     ui->recvPlainTextEdit->setWordWrapMode(QTextOption::WrapAnywhere);
     // The area shows what came and went; typing into it would only blur that.
     ui->recvPlainTextEdit->setReadOnly(true);
-    recvView = std::make_unique<RecvView>(ui->recvPlainTextEdit, DISPLAY_CHAR_BOUND);
-    recvFile = std::make_unique<RecvFileWriter>();
+    recvView = std::make_unique<RecvView>(ui->recvPlainTextEdit, ui->recvCount, ui->sendCount,
+                                          RecvPipeline::DISPLAY_CHAR_BOUND);
+    recvPipeline = std::make_unique<RecvPipeline>(recvView.get());
+    connect(recvPipeline.get(), &RecvPipeline::frameReceived, this,
+            [this](const QString &, const QByteArray &data) { checkAutoReply(data); });
 
     ui->comPortComboBox->addItems(portList);
     const PortParams saved = globalConfigure->spConfig();
@@ -96,15 +98,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new MainWindow
             &MainWindow::onSerialPortInfoChanged);
     connect(&autoSendTimer, &QTimer::timeout, this, &MainWindow::autoSendTick);
     connectOnlineServices();
-    displayFlushTimer.setSingleShot(true);
-    connect(&displayFlushTimer, &QTimer::timeout, this, [this] { showPendingFrames(DISPLAY_SLICE_MS); });
-    receiveTickTimer.setSingleShot(true);
-    connect(&receiveTickTimer, &QTimer::timeout, this, &MainWindow::takeArrivedFrames);
-    // Queued even when pushed on this thread, so a frame is never handled inside push().
-    connect(&frameInbox, &FrameInbox::framesWaiting, this, &MainWindow::takeArrivedFrames,
-            Qt::QueuedConnection);
-    fileFlushTimer.setSingleShot(true);
-    connect(&fileFlushTimer, &QTimer::timeout, this, [this] { recvFile->flush(); });
 
     autoSendTimer.setTimerType(Qt::PreciseTimer);
     createMessagePopup();
@@ -120,17 +113,15 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new MainWindow
 void MainWindow::restoreOptions()
 {
     const MyConfigure &saved = *globalConfigure;
-    recvHex = saved.recvHex;
-    ui->recvHexCheckBox->setChecked(recvHex);
+    recvPipeline->restoreOptions(saved.recvHex, saved.autoSplitFrame, saved.filterStr);
+    ui->recvHexCheckBox->setChecked(saved.recvHex);
     sendHex = saved.sendHex;
     ui->sendHexCheckBox->setChecked(sendHex);
     autoLine = saved.autoLine;
     ui->sendAutoLineCheckBox->setChecked(autoLine);
-    isAutoSplitterFrame = saved.autoSplitFrame;
-    ui->autoSplitterFrameCheckBox->setChecked(isAutoSplitterFrame);
-    verboseDebug() << "init isAutoSplitterFrame" << (isAutoSplitterFrame ? "true" : "false");
-    recvFliterStr = saved.filterStr;
-    ui->recvFilterLineEdit->setText(recvFliterStr);
+    ui->autoSplitterFrameCheckBox->setChecked(saved.autoSplitFrame);
+    verboseDebug() << "init isAutoSplitterFrame" << (saved.autoSplitFrame ? "true" : "false");
+    ui->recvFilterLineEdit->setText(saved.filterStr);
     repeatInterval = saved.autoSendInterval;
     ui->sendAutoFreqLineEdit->setText(QString::number(1000 / repeatInterval, 'g', 6));
     autoReplyRules = saved.autoReply;
@@ -143,7 +134,6 @@ MainWindow::~MainWindow()
     // The worker's port closes when the worker is deleted with its thread.
     workerThread.quit();
     workerThread.wait();
-    recvFile->close();
     delete ui;
 }
 

@@ -1,12 +1,10 @@
 #pragma once
 
 #include "config/myconfigure.h"
-#include "mainwindow/framecache.h"
-#include "serial/frameinbox.h"
+#include "receive/recvpipeline.h"
 #include "serial/reconnectwatch.h"
 #include "sending/sendrecords.h"
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QMainWindow>
 #include <QStringList>
@@ -14,13 +12,11 @@
 #include <QTimer>
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 
 struct MainWindowUi;
 class MySerialPortInfo;
 class QStyledItemDelegate;
-class RecvFileWriter;
 class RecvView;
 class FeedBackForm;
 class HelpForm;
@@ -77,61 +73,15 @@ public:
     /** The one path to the port: shows shownText as a sent frame, writes bytes, counts them.
      *  Does nothing while the port is closed. */
     void sendAndShow(const QByteArray &bytes, const QString &shownText);
-    /** Caches a frame, writes it to the receive file and queues it for the receive area. */
-    void showFrame(bool received, const QString &timeStamp, const QByteArray &data);
-    /**
-     * Shows the queued frames, writes the queued receive-file lines and updates the counters
-     * now. The window does this by itself once per refresh period.
-     */
-    void flushPendingFrames();
+    /** What received and sent frames go through: cache, receive file, receive area. */
+    RecvPipeline &receiver() { return *recvPipeline; }
+    /** Shows what waits to be shown now; the receive pipeline does so by itself when due. */
+    void flushPendingFrames() { recvPipeline->flushPendingFrames(); }
     /** Every frame shown since the last clear, oldest first (bounded). */
-    const FrameCache &frameCache() const { return recvAreaDisplayFrame; }
-    /** Where the serial worker hands received frames over to the window. */
-    FrameInbox &receivedFrames() { return frameInbox; }
+    const FrameCache &frameCache() const { return recvPipeline->frameCache(); }
 
     /** The data bits, stop bits and parity that the next open uses. */
     QStringList lineSettings() const { return {dataBits, stopBits, parity}; }
-
-    /** Frames a rebuild of the receive area shows at most. */
-    static constexpr int DISPLAY_BOUND = 5000;
-    /**
-     * Characters the receive area keeps at least, counted in characters, not frames: some 50000
-     * lines of text, or a 1.4 MiB burst in hex.
-     */
-    static constexpr int DISPLAY_CHAR_BOUND = 4 * 1024 * 1024;
-    /**
-     * Frames are shown at most this often, so a burst arriving within one period is one update
-     * of the receive area.
-     */
-    static constexpr int DISPLAY_PERIOD_MS = 40;
-    /**
-     * While text comes faster than the area shows at once per DISPLAY_PERIOD_MS (more lines
-     * than it shows, or more than DISPLAY_STREAM_CHARS characters), updates come only this
-     * often: laying text out and painting cost far more than taking it in, and such a stream
-     * scrolls by quicker than anyone reads.
-     */
-    static constexpr int DISPLAY_STREAM_PERIOD_MS = 500;
-    static constexpr int DISPLAY_STREAM_CHARS = 4096;
-    /**
-     * While more text comes per DISPLAY_STREAM_PERIOD_MS than the area keeps, each update
-     * replaces all of it; updates then come only this often, so that such a flood costs no
-     * more to show than a smaller area did at the stream pace.
-     */
-    static constexpr int DISPLAY_FLOOD_PERIOD_MS = 2000;
-    /**
-     * While frames keep coming the window takes them every DISPLAY_PERIOD_MS, or, when a take
-     * found no more than this many, only when the display is next due.
-     */
-    static constexpr size_t FEW_FRAMES_PER_TAKE = 64;
-    /** Longest stretch the window spends showing frames before it serves other events. */
-    static constexpr int DISPLAY_SLICE_MS = 8;
-    /**
-     * Longest stretch the window spends handling arrived frames before it serves other events,
-     * and the bytes it takes from the inbox at a time meanwhile. Each pass has a fixed cost:
-     * with much shorter passes a firehose gets further ahead of the window.
-     */
-    static constexpr int TAKE_SLICE_MS = 20;
-    static constexpr qint64 BYTES_PER_TAKE = 256 * 1024;
 
 signals:
     void spStart(QString comPort = QString(), QString baudrate = QString(),
@@ -147,6 +97,7 @@ public slots:
     void onMoreSpSettingChanged(QString bitNum, QString stopBit, QString parity);
     void onNewSplitterInterval(uint32_t interval);
     void closeToast();
+    /** A frame from the device, as the serial worker hands it over through the inbox. */
     void handleNewRecvFrame(QString timeStamp, QByteArray data);
     void on_recvAutoReplyData(QList<AutoReplyCfg> data);
 
@@ -212,28 +163,6 @@ private:
     void restoreOptions();
     void showConfigLoadNotice();
 
-    // Receive pipeline.
-    struct PendingFrame
-    {
-        enum Kind { Line, HeaderParagraph, Continuation, SentParagraph };
-        Kind kind = Line;
-        bool received = true;
-        // The bytes are read back from the frame cache when shown: holding the arriving buffers
-        // until then interleaves them with the cache's blocks and leaves the heap fragmented.
-        qint64 sequence = -1; // position in the frame cache; -1 for an uncached (empty) frame
-        QString timeStamp;
-        QByteArray data;      // only for uncached frames
-        int chars = 0;        // at most how many characters it adds to the receive area
-    };
-    void takeArrivedFrames();
-    qint64 charsWorthShowing() const;
-    void writeFrameToFile(bool received, const QString &timeStamp, const QByteArray &data);
-    void renderPending(const PendingFrame &frame);
-    void showPendingFrames(int sliceMs);
-    void scheduleDisplayFlush();
-    void countersChanged();
-    void redisplayAll();
-
     // Send area.
     QPoint sendToastPlace() const;
     void setRepeatInterval(const QString &frequencyText);
@@ -267,32 +196,8 @@ private:
     QTimer toastTimer;
     QStyledItemDelegate *itemDelegate = nullptr;
 
-    // Received frames come through the inbox. While they keep coming, the window takes them on
-    // receiveTickTimer rather than being woken for each.
-    FrameInbox frameInbox;
-    QTimer receiveTickTimer;
-    FrameCache recvAreaDisplayFrame;
     std::unique_ptr<RecvView> recvView;
-    std::unique_ptr<RecvFileWriter> recvFile;
-    std::deque<PendingFrame> pendingFrames;
-    qint64 pendingChars = 0;
-    bool pendingOverflowed = false;
-    qint64 arrivedChars = 0;      // since the last update, shown or dropped
-    bool showingInSlices = false; // an update is being shown slice by slice
-    bool countersDirty = false;
-    QTimer displayFlushTimer;
-    QTimer fileFlushTimer;
-    QElapsedTimer lastDisplayFlush;
-    int displayPeriodMs = DISPLAY_PERIOD_MS; // until the next update
-    bool recvHex = false;
-    bool isAutoSplitterFrame = true;
-    bool recvFilterOn = false;
-    QString recvFliterStr;
-    bool needRecvHeader = true;
-    bool recvToFile = false;
-    // Wider than the label needs: a long capture passes 4 GiB.
-    quint64 recvTotal = 0;
-    quint64 sendTotal = 0;
+    std::unique_ptr<RecvPipeline> recvPipeline;
 
     bool sendHex = false;
     bool autoLine = false;

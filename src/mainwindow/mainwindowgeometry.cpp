@@ -5,7 +5,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include "mainwindow/mainwindowui.h"
-#include "mainwindow/recvtextedit.h"
+#include "receive/recvtextedit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "mainwindow/mainwindowui.h"
 
-#include "mainwindow/recvtextedit.h"
+#include "receive/recvtextedit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -79,7 +79,8 @@ void MainWindow::startWorker(const PortParams &params)
         if (generation == workerGeneration && portOpen)
             onPortLost();
     });
-    connect(worker, &SpWork::newFrame, &frameInbox, &FrameInbox::push, Qt::DirectConnection);
+    connect(worker, &SpWork::newFrame, &recvPipeline->inbox(), &FrameInbox::push,
+            Qt::DirectConnection);
     connect(this, &MainWindow::newSplitterInterval, worker, &SpWork::onNewSplitterInterval);
     connect(this, &MainWindow::spClose, worker, &SpWork::closeSp);
     workerThread.start(QThread::InheritPriority);

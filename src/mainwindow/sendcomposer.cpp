@@ -21,10 +21,9 @@ void MainWindow::sendAndShow(const QByteArray &bytes, const QString &shownText)
 {
     if (!portOpen)
         return;
-    showFrame(false, currentTimeStamp(), shownText.toUtf8());
+    recvPipeline->showFrame(false, currentTimeStamp(), shownText.toUtf8());
     emit spWrite(bytes);
-    sendTotal += quint64(bytes.size());
-    countersChanged();
+    recvPipeline->countSent(bytes.size());
 }
 
 QPoint MainWindow::sendToastPlace() const

@@ -1,15 +1,11 @@
 #include "sending/autoreplymatch.h"
 
-#include "mainwindow/recvrender.h"
 #include "sending/hexconvert.h"
 
-int findAutoReply(const QList<AutoReplyCfg> &rules, const QByteArray &frame, bool recvHex)
+int findAutoReply(const QList<AutoReplyCfg> &rules, const QString &frameText)
 {
-    if (rules.isEmpty())
-        return -1;
-    const QString text = recvHex ? bytesToHex(frame) : bytesToText(frame);
     for (int i = 0; i < rules.size(); ++i) {
-        if (text.contains(rules.at(i).includeStr, Qt::CaseSensitive))
+        if (frameText.contains(rules.at(i).includeStr, Qt::CaseSensitive))
             return i;
     }
     return -1;

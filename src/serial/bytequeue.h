@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/memoryblock.h"
+#include "util/memoryblock.h"
 
 #include <QtGlobal>
 

@@ -1,8 +1,5 @@
-#include "common/verboselines.h"
-#include "mainwindow/framecache.h"
-#include "mainwindow/recvfile.h"
-#include "mainwindow/recvrender.h"
 #include "mainwindow/sendcompose.h"
+#include "serial/timestamp.h"
 
 #include <QtTest>
 
@@ -10,18 +7,9 @@ class TestRecvCore : public QObject
 {
     Q_OBJECT
 private slots:
-    void renderings_data();
-    void renderings();
-    void filter_data();
-    void filter();
     void timeStamps_data();
     void timeStamps();
     void currentTimeStampIsTheLocalTime();
-    void cacheTrimsInSteps();
-    void cacheCountsPerFrameOverhead();
-    void cacheKeepNewestAndOddStamps();
-    void fileLines_data();
-    void fileLines();
     void manualSend_data();
     void manualSend();
     void timedSend_data();
@@ -29,68 +17,6 @@ private slots:
     void frequency_data();
     void frequency();
 };
-
-void TestRecvCore::renderings_data()
-{
-    QTest::addColumn<QByteArray>("data");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("html");
-    QTest::addColumn<QString>("display");
-    const QString nbsp(QChar::Nbsp);
-    QTest::newRow("zero byte ends the text")
-        << QByteArray("AB\0CD", 5) << "AB" << "AB" << "AB";
-    QTest::newRow("markup is data") << QByteArray("a<b>&c</b>") << "a<b>&c</b>"
-                                    << "a&lt;b&gt;&amp;c&lt;/b&gt;" << "a<b>&c</b>";
-    QTest::newRow("quotes escaped") << QByteArray("say \"hi\"") << "say \"hi\""
-                                    << "say&nbsp;&quot;hi&quot;" << "say" + nbsp + "\"hi\"";
-    QTest::newRow("blanks kept, CR LF breaks the line")
-        << QByteArray("a  b\r\nc") << "a  b\r\nc" << "a&nbsp;&nbsp;b<br>c"
-        << "a" + nbsp + nbsp + "b\nc";
-    // Other white space reads as markup white space: one blank per run.
-    QTest::newRow("tabs and lone line ends") << QByteArray("a\t\nb\rc") << "a\t\nb\rc"
-                                             << "a\t\nb\rc" << "a b c";
-    QTest::newRow("UTF-8") << QByteArray("温度") << "温度" << "温度" << "温度";
-}
-
-void TestRecvCore::renderings()
-{
-    QFETCH(QByteArray, data);
-    QFETCH(QString, text);
-    QFETCH(QString, html);
-    QFETCH(QString, display);
-    QCOMPARE(bytesToText(data), text);
-    QCOMPARE(bytesToHtml(data), html);
-    QCOMPARE(bytesToDisplayText(data), display);
-}
-
-void TestRecvCore::filter_data()
-{
-    QTest::addColumn<bool>("on");
-    QTest::addColumn<QString>("filterText");
-    QTest::addColumn<bool>("asHex");
-    QTest::addColumn<QByteArray>("data");
-    QTest::addColumn<bool>("hidden");
-    const QByteArray bytes("\x1f\x0a");
-    QTest::newRow("off") << false << "zz" << false << QByteArray("abc") << false;
-    QTest::newRow("empty text never filters") << true << "" << false << QByteArray("abc") << false;
-    QTest::newRow("text found") << true << "bc" << false << QByteArray("abc") << false;
-    QTest::newRow("text missing") << true << "cd" << false << QByteArray("abc") << true;
-    QTest::newRow("case-sensitive") << true << "ABC" << false << QByteArray("abc") << true;
-    QTest::newRow("text after a zero byte is not seen")
-        << true << "cd" << false << QByteArray("ab\0cd", 5) << true;
-    QTest::newRow("hex, lower-case pairs") << true << "1f 0a" << true << bytes << false;
-    QTest::newRow("hex, upper case does not match") << true << "1F 0A" << true << bytes << true;
-}
-
-void TestRecvCore::filter()
-{
-    QFETCH(bool, on);
-    QFETCH(QString, filterText);
-    QFETCH(bool, asHex);
-    QFETCH(QByteArray, data);
-    QFETCH(bool, hidden);
-    QCOMPARE(isFilteredOut(on, filterText, asHex, data), hidden);
-}
 
 void TestRecvCore::timeStamps_data()
 {
@@ -126,116 +52,6 @@ void TestRecvCore::currentTimeStampIsTheLocalTime()
         QVERIFY2(ours >= before && ours <= after, qPrintable(stamp));
         QTest::qWait(5);
     }
-}
-
-void TestRecvCore::cacheTrimsInSteps()
-{
-    const quint64 step = FrameCache::BULK_SIZE_TO_DELETE_IN_RECV_DIS_BACKEND_CACHE;
-    const quint64 overhead = FrameCache::PER_FRAME_OVERHEAD;
-    const quint64 limit = 100000;
-    FrameCache cache(limit);
-    QVERIFY(cache.append(true, "00:00:00.001", QByteArray(40000, 'a')) == 0);
-    QVERIFY(cache.append(true, "00:00:00.002", QByteArray(40000, 'b')) == 1);
-    QCOMPARE(cache.byteCount(), 80000 + 2 * overhead);
-    // 120000 + overhead is above the limit but not above limit + one step: nothing goes yet.
-    cache.append(false, "00:00:00.003", QByteArray(40000, 'c'));
-    QCOMPARE(cache.size(), 3);
-    QVERIFY(cache.byteCount() <= limit + step);
-    QCOMPARE(cache.byteCount(), 120000 + 3 * overhead);
-
-    // Now above: the oldest frame loses 30720 bytes from its front first, then goes whole.
-    const VerboseLinesOn verbose;
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^recvAreaBackendCacheCount > "));
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^while recvAreaBackendCacheCount"));
-    QTest::ignoreMessage(QtDebugMsg, "remove bytes in frame0 40000");
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^while recvAreaBackendCacheCount"));
-    QTest::ignoreMessage(QtDebugMsg, "remove frame 0 9280");
-    cache.append(true, "00:00:00.004", QByteArray(11000, 'd'));
-    QCOMPARE(cache.size(), 3);
-    QCOMPARE(cache.firstSequence(), qint64(1));
-    QCOMPARE(cache.dataAt(0), QByteArray(40000, 'b'));
-    QCOMPARE(cache.at(1).data, QByteArray(40000, 'c'));
-    QCOMPARE(cache.at(1).direction, false);
-    QCOMPARE(cache.at(2).timeStamp, QStringLiteral("00:00:00.004"));
-    QVERIFY(cache.byteCount() <= limit);
-    QCOMPARE(cache.byteCount(), quint64(40000 + 40000 + 11000) + 3 * overhead);
-
-    // A frame larger than the whole limit is cut from its front, step by step, down to the limit.
-    FrameCache small(limit);
-    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &,
-                                                          const QString &) {});
-    QByteArray big(200000, 'x');
-    big[199999] = 'z';
-    small.append(true, "00:00:01.000", big);
-    qInstallMessageHandler(previous);
-    QCOMPARE(small.size(), 1);
-    QCOMPARE(small.dataAt(0).size(), 200000 - 4 * int(step));
-    QCOMPARE(small.dataAt(0).back(), 'z');
-}
-
-void TestRecvCore::cacheCountsPerFrameOverhead()
-{
-    // A flood of one-byte frames is bounded like large frames: each frame's record counts.
-    const quint64 limit = 1600000;
-    FrameCache cache(limit);
-    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &,
-                                                          const QString &) {});
-    for (int i = 0; i < 300000; ++i)
-        cache.append(true, "12:00:00.000", QByteArray(1, char(i)));
-    qInstallMessageHandler(previous);
-    QVERIFY(cache.byteCount() <= limit + FrameCache::BULK_SIZE_TO_DELETE_IN_RECV_DIS_BACKEND_CACHE);
-    QVERIFY(quint64(cache.size()) <= limit / (1 + FrameCache::PER_FRAME_OVERHEAD) + 2000);
-    // The newest frames are the ones kept, with their own bytes.
-    QCOMPARE(cache.dataAt(cache.size() - 1), QByteArray(1, char(299999)));
-    QCOMPARE(cache.nextSequence(), qint64(300000));
-}
-
-void TestRecvCore::cacheKeepNewestAndOddStamps()
-{
-    FrameCache cache;
-    QCOMPARE(cache.append(true, "x", QByteArray()), qint64(-1)); // empty frames are not cached
-    for (int i = 0; i < 10; ++i)
-        cache.append(i % 2 == 0, i == 7 ? QStringLiteral("not a stamp") : msecsToTimeStamp(i),
-                     QByteArray::number(i));
-    cache.keepNewest(4);
-    QCOMPARE(cache.size(), 4);
-    QCOMPARE(cache.dataAt(0), QByteArray("6"));
-    QCOMPARE(cache.timeStampAt(1), QStringLiteral("not a stamp"));
-    QCOMPARE(cache.isReceived(1), false);
-    QCOMPARE(cache.byteCount(), 4 * (1 + FrameCache::PER_FRAME_OVERHEAD));
-    cache.clear();
-    QVERIFY(cache.isEmpty());
-    QCOMPARE(cache.byteCount(), quint64(0));
-}
-
-void TestRecvCore::fileLines_data()
-{
-    QTest::addColumn<bool>("frameLines");
-    QTest::addColumn<bool>("received");
-    QTest::addColumn<bool>("recvHex");
-    QTest::addColumn<bool>("withHeader");
-    QTest::addColumn<QByteArray>("data");
-    QTest::addColumn<QString>("line");
-    const QString t = "10:20:30.456";
-    QTest::newRow("frame, received text") << true << true << false << false << QByteArray("ok") << t + " 收: ok\n";
-    QTest::newRow("frame, received hex") << true << true << true << false << QByteArray("\x01\xff") << t + " 收: 01 ff \n";
-    QTest::newRow("frame, sent text even in hex mode") << true << false << true << false << QByteArray("AT") << t + " 发: AT\n";
-    QTest::newRow("frame, CR LF dropped") << true << false << false << false << QByteArray("AT\r\n") << t + " 发: AT\n";
-    QTest::newRow("frame, zero byte ends text") << true << true << false << false << QByteArray("a\0b", 3) << t + " 收: a\n";
-    QTest::newRow("continuous, first received") << false << true << false << true << QByteArray("ab") << "收: ab";
-    QTest::newRow("continuous, following received") << false << true << false << false << QByteArray("cd\r\n") << "cd";
-    QTest::newRow("continuous, sent") << false << false << false << false << QByteArray("go") << "\n发: go";
-}
-
-void TestRecvCore::fileLines()
-{
-    QFETCH(bool, frameLines);
-    QFETCH(bool, received);
-    QFETCH(bool, recvHex);
-    QFETCH(bool, withHeader);
-    QFETCH(QByteArray, data);
-    QFETCH(QString, line);
-    QCOMPARE(recvFileLine(frameLines, received, recvHex, withHeader, "10:20:30.456", data), line);
 }
 
 void TestRecvCore::manualSend_data()

@@ -1,7 +1,7 @@
 #include "common/ptypair.h"
 #include "mainwindow/mainwindowfixture.h"
-#include "mainwindow/recvtextedit.h"
-#include "mainwindow/recvview.h"
+#include "receive/recvtextedit.h"
+#include "receive/recvview.h"
 #include "sending/hexconvert.h"
 #include "ui/dialogseam.h"
 
@@ -47,9 +47,6 @@ private slots:
     void liveViewKeepsTheNewestCharacters_data();
     void liveViewKeepsTheNewestCharacters();
     void continuousParagraphsStayShort();
-    void displaySlowsForAFloodAndRecovers();
-    void floodIsTakenInSlices_data();
-    void floodIsTakenInSlices();
     void rebuildShowsTheNewest5000Only();
     void countersAndClear();
     void receiveFileLines_data();
@@ -70,9 +67,22 @@ private:
             if (frame.first)
                 w->handleNewRecvFrame(stamp, frame.second);
             else
-                w->showFrame(false, stamp, frame.second);
+                w->receiver().showFrame(false, stamp, frame.second);
         }
         w->flushPendingFrames();
+    }
+    /** Ticks the receive options' boxes as asked; a filter text also switches the filter on. */
+    static void setOptions(const MainWindowFixture &f, bool hex, bool frameLines,
+                           const QString &filter = QString())
+    {
+        if (f.widget<QCheckBox>("recvHexCheckBox")->isChecked() != hex)
+            f.widget<QCheckBox>("recvHexCheckBox")->click();
+        if (f.widget<QCheckBox>("autoSplitterFrameCheckBox")->isChecked() != frameLines)
+            f.widget<QCheckBox>("autoSplitterFrameCheckBox")->click();
+        if (!filter.isEmpty()) {
+            setFilter(f, filter);
+            f.widget<QCheckBox>("recvFilterCheckBox")->click();
+        }
     }
     static void setFilter(const MainWindowFixture &f, const QString &text)
     {
@@ -140,14 +150,7 @@ void TestRecvDisplay::rendering()
 
     MainWindowFixture f;
     MainWindow *w = f.createWindow();
-    if (f.widget<QCheckBox>("recvHexCheckBox")->isChecked() != hex)
-        f.widget<QCheckBox>("recvHexCheckBox")->click();
-    if (f.widget<QCheckBox>("autoSplitterFrameCheckBox")->isChecked() != frameLines)
-        f.widget<QCheckBox>("autoSplitterFrameCheckBox")->click();
-    if (!filter.isEmpty()) {
-        setFilter(f, filter);
-        f.widget<QCheckBox>("recvFilterCheckBox")->click();
-    }
+    setOptions(f, hex, frameLines, filter);
     feed(w, frames);
     if (!toggleAfter.isEmpty())
         f.widget<QCheckBox>(qPrintable(toggleAfter))->click();
@@ -271,10 +274,7 @@ void TestRecvDisplay::longTextReadsAsOneParagraph()
 
     MainWindowFixture f;
     MainWindow *w = f.createWindow();
-    if (hex)
-        f.widget<QCheckBox>("recvHexCheckBox")->click();
-    if (!frameLines)
-        f.widget<QCheckBox>("autoSplitterFrameCheckBox")->click();
+    setOptions(f, hex, frameLines);
     feed(w, frames);
     auto *edit = f.widget<RecvTextEdit>("recvPlainTextEdit");
     auto copy = [edit] {
@@ -330,10 +330,7 @@ void TestRecvDisplay::liveViewKeepsTheNewestCharacters()
 
     MainWindowFixture f;
     MainWindow *w = f.createWindow();
-    if (hex)
-        f.widget<QCheckBox>("recvHexCheckBox")->click();
-    if (!frameLines)
-        f.widget<QCheckBox>("autoSplitterFrameCheckBox")->click();
+    setOptions(f, hex, frameLines);
     const QString stamp = QStringLiteral("10:00:00.000");
     QStringList shown; // every frame's text as the area shows it, oldest first
     for (int i = 0; i < frameCount; ++i) {
@@ -352,7 +349,7 @@ void TestRecvDisplay::liveViewKeepsTheNewestCharacters()
 
     const QString all = shown.join(QString());
     const QString view = viewText(f);
-    const int bound = MainWindow::DISPLAY_CHAR_BOUND;
+    const int bound = RecvPipeline::DISPLAY_CHAR_BOUND;
     if (all.size() <= bound) {
         QCOMPARE(view.size(), all.size());
         QCOMPARE(view, all);
@@ -387,83 +384,6 @@ void TestRecvDisplay::continuousParagraphsStayShort()
         QVERIFY2(b.length() <= RecvView::PARAGRAPH_LIMIT + 300, qPrintable(QString::number(b.length())));
     // Nothing is lost by continuing in new paragraphs: every byte is still shown.
     QCOMPARE(viewText(f), "收: " + bytesToHex(QByteArray(2000 * 100, '\x5a')));
-}
-
-void TestRecvDisplay::displaySlowsForAFloodAndRecovers()
-{
-    // A trickle is shown every DISPLAY_PERIOD_MS; text faster than a screenful per period only
-    // every DISPLAY_STREAM_PERIOD_MS; once it slows down again, updates come at the short
-    // period again. The counts have wide margins: they tell one pace from the other.
-    MainWindowFixture f;
-    MainWindow *w = f.createWindow();
-    QTextDocument *doc = f.widget<QPlainTextEdit>("recvPlainTextEdit")->document();
-    int updates = 0;
-    connect(doc, &QTextDocument::contentsChanged, this, [&updates] { ++updates; });
-    QByteArray flood;
-    for (int i = 0; i < 200; ++i)
-        flood += "t=" + QByteArray::number(i) + " v=4.56\r\n";
-    auto feedFor = [w](int ms, const QByteArray &frame) {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < ms) {
-            w->handleNewRecvFrame(QStringLiteral("10:00:00.000"), frame);
-            QTest::qWait(10);
-        }
-    };
-
-    feedFor(600, "ping");
-    const int trickleUpdates = updates;
-    QVERIFY2(trickleUpdates >= 6, qPrintable(QString::number(trickleUpdates)));
-
-    feedFor(300, flood); // long enough to be seen as a flood
-    updates = 0;
-    feedFor(1500, flood);
-    const int floodUpdates = updates;
-    // Each update also cuts the top once the area is full: two edits at most.
-    QVERIFY2(floodUpdates <= 2 * (1500 / MainWindow::DISPLAY_STREAM_PERIOD_MS + 2),
-             qPrintable(QString::number(floodUpdates)));
-
-    feedFor(MainWindow::DISPLAY_STREAM_PERIOD_MS + 100, "ping"); // the last slow update
-    updates = 0;
-    feedFor(600, "ping");
-    QVERIFY2(updates >= 6, qPrintable(QString::number(updates)));
-}
-
-void TestRecvDisplay::floodIsTakenInSlices_data()
-{
-    QTest::addColumn<bool>("autoReply");
-    QTest::newRow("display ticking") << false;
-    QTest::newRow("auto reply: woken for every frame") << true;
-}
-
-void TestRecvDisplay::floodIsTakenInSlices()
-{
-    // Far more frames wait in the inbox than one pass handles: the window serves other events
-    // between passes, and every frame still arrives, in order, including those pushed while the
-    // window works through the flood and after it.
-    QFETCH(bool, autoReply);
-    MainWindowFixture f;
-    MainWindow *w = f.createWindow();
-    if (autoReply)
-        f.widget<QCheckBox>("autoReplyCheckBox")->click();
-    const int flood = 300000;
-    for (int i = 0; i < flood; ++i)
-        w->receivedFrames().push(QStringLiteral("10:00:00.000"), QByteArray::number(i));
-    int handledWhenServed = -1;
-    QTimer::singleShot(0, this, [&] {
-        handledWhenServed = w->frameCache().size();
-        w->receivedFrames().push(QStringLiteral("10:00:01.000"), "meanwhile");
-    });
-    QTRY_VERIFY(handledWhenServed >= 0);
-    QVERIFY2(handledWhenServed < flood, qPrintable(QString::number(handledWhenServed)));
-    QTRY_COMPARE_WITH_TIMEOUT(w->frameCache().size(), flood + 1, 30000);
-
-    w->receivedFrames().push(QStringLiteral("10:00:02.000"), "after");
-    QTRY_COMPARE(w->frameCache().size(), flood + 2);
-    QCOMPARE(w->frameCache().dataAt(0), QByteArray("0"));
-    QCOMPARE(w->frameCache().dataAt(flood - 1), QByteArray::number(flood - 1));
-    QCOMPARE(w->frameCache().dataAt(flood), QByteArray("meanwhile"));
-    QCOMPARE(w->frameCache().dataAt(flood + 1), QByteArray("after"));
 }
 
 void TestRecvDisplay::rebuildShowsTheNewest5000Only()
@@ -533,14 +453,7 @@ void TestRecvDisplay::receiveFileLines()
 
     MainWindowFixture f;
     MainWindow *w = f.createWindow();
-    if (hex)
-        f.widget<QCheckBox>("recvHexCheckBox")->click();
-    if (!frameLines)
-        f.widget<QCheckBox>("autoSplitterFrameCheckBox")->click();
-    if (filterAll) {
-        setFilter(f, QStringLiteral("nothing matches this"));
-        f.widget<QCheckBox>("recvFilterCheckBox")->click();
-    }
+    setOptions(f, hex, frameLines, filterAll ? QStringLiteral("nothing matches this") : QString());
 
     const QString path = f.dir.filePath("capture.txt");
     DialogSeam::answerNextSaveFileName(path);
@@ -553,7 +466,7 @@ void TestRecvDisplay::receiveFileLines()
         if (frame.first)
             w->handleNewRecvFrame(stamp, frame.second);
         else
-            w->showFrame(false, stamp, frame.second);
+            w->receiver().showFrame(false, stamp, frame.second);
     }
     // Every line reaches the file within the pass of the event loop that handled its frame.
     QCoreApplication::processEvents();

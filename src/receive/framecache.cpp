@@ -1,7 +1,7 @@
-#include "mainwindow/framecache.h"
+#include "receive/framecache.h"
 
 #include "app/verboselog.h"
-#include "mainwindow/recvrender.h"
+#include "serial/timestamp.h"
 
 #include <QDebug>
 

@@ -1,4 +1,4 @@
-#include "mainwindow/recvrender.h"
+#include "receive/recvrender.h"
 
 #include "sending/hexconvert.h"
 
@@ -6,14 +6,6 @@ QString bytesToText(const QByteArray &data)
 {
     const int zero = data.indexOf('\0');
     return QString::fromUtf8(data.constData(), zero < 0 ? data.size() : zero);
-}
-
-QString bytesToHtml(const QByteArray &data)
-{
-    QString html = bytesToText(data).toHtmlEscaped();
-    html.replace(QLatin1Char(' '), QLatin1String("&nbsp;"));
-    html.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
-    return html;
 }
 
 QString bytesToDisplayText(const QByteArray &data)
@@ -55,10 +47,41 @@ QString plainLineBreaks(QString text)
     return text;
 }
 
+QString frameMatchText(const QByteArray &data, bool asHex)
+{
+    return asHex ? bytesToHex(data) : bytesToText(data);
+}
+
 bool isFilteredOut(bool filterOn, const QString &filterText, bool asHex, const QByteArray &data)
 {
     if (!filterOn || filterText.isEmpty())
         return false;
-    const QString rendering = asHex ? bytesToHex(data) : bytesToText(data);
-    return !rendering.contains(filterText, Qt::CaseSensitive);
+    return !frameMatchText(data, asHex).contains(filterText, Qt::CaseSensitive);
+}
+
+RecvRun frameRun(FrameLayout layout, bool received, const QString &timeStamp,
+                 const QByteArray &data, bool recvHex, bool asArrived)
+{
+    RecvRun run;
+    run.received = received;
+    switch (layout) {
+    case FrameLayout::Line:
+        run.mark = timeStamp + (received ? QStringLiteral(" 收: ") : QStringLiteral(" 发: "));
+        break;
+    case FrameLayout::ReceivedParagraph:
+        run.mark = QStringLiteral("收: ");
+        break;
+    case FrameLayout::SentParagraph:
+        run.mark = QStringLiteral("发: ");
+        break;
+    case FrameLayout::Continuation:
+        break;
+    }
+    if (received && recvHex)
+        run.text = bytesToHex(data);
+    else if (layout == FrameLayout::Continuation && asArrived)
+        run.text = plainLineBreaks(bytesToText(data));
+    else
+        run.text = bytesToDisplayText(data);
+    return run;
 }

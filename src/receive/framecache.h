@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/memoryblock.h"
+#include "util/memoryblock.h"
 
 #include <QByteArray>
 #include <QString>
@@ -45,7 +45,6 @@ public:
     bool isEmpty() const { return records.empty(); }
     /** Bytes held plus the per-frame overhead of every cached frame. */
     quint64 byteCount() const { return count; }
-    quint64 limitBytes() const { return limit; }
 
     /** Sequence number of the oldest cached frame, and of the next frame to be cached. */
     qint64 firstSequence() const { return firstSeq; }

@@ -1,4 +1,4 @@
-#include "mainwindow/recvtextedit.h"
+#include "receive/recvtextedit.h"
 
 #include <QEvent>
 #include <QMimeData>
@@ -38,7 +38,7 @@ QString RecvTextEdit::textBetween(int from, int to) const
         const int begin = qMax(from, start) - start;
         const int end = qMin(to, start + block.length() - 1) - start;
         if (end > begin)
-            text += block.text().midRef(begin, end - begin);
+            text.append(block.text().constData() + begin, end - begin);
     }
     for (QChar &c : text) {
         if (c == QChar(QChar::LineSeparator))

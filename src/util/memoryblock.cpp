@@ -1,4 +1,4 @@
-#include "app/memoryblock.h"
+#include "util/memoryblock.h"
 
 #include <QtGlobal>
 

@@ -1,13 +1,23 @@
-#include "mainwindow/recvview.h"
+#include "receive/recvview.h"
 
-#include "mainwindow/recvtextedit.h"
+#include "receive/recvtextedit.h"
 
+#include <QLabel>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 
-RecvView::RecvView(RecvTextEdit *edit, int keepChars)
-    : edit(edit), keepChars(keepChars), cursor(edit->document())
+namespace {
+const QColor receivedMarkColor(QStringLiteral("green"));
+const QColor sentMarkColor(QStringLiteral("red"));
+} // namespace
+
+RecvView::RecvView(RecvTextEdit *edit, QLabel *receivedCount, QLabel *sentCount, int keepChars)
+    : edit(edit),
+      receivedCount(receivedCount),
+      sentCount(sentCount),
+      keepChars(keepChars),
+      cursor(edit->document())
 {
     // Undo history would keep every received byte ever shown; without it the document also
     // reclaims the space of text cut from the top.
@@ -18,10 +28,10 @@ RecvView::RecvView(RecvTextEdit *edit, int keepChars)
     plainFormat.setFontStyleStrategy(QFont::PreferNoShaping);
 }
 
-void RecvView::beginBatch()
+void RecvView::beginUpdate()
 {
-    batchLines = 0;
-    // The last piece may have changed since the last batch, when its cut was placed.
+    updateLines = 0;
+    // The last piece may have changed since the last update, when its cut was placed.
     const QTextBlock last = edit->document()->lastBlock();
     charsInParagraph = last.length() - 1;
     linesInParagraph = last.text().count(QChar(QChar::LineSeparator));
@@ -31,6 +41,12 @@ void RecvView::beginBatch()
 int RecvView::visibleLines() const
 {
     return qMax(1, edit->viewport()->height() / qMax(1, edit->fontMetrics().lineSpacing()));
+}
+
+void RecvView::showCounters(quint64 receivedBytes, quint64 sentBytes)
+{
+    receivedCount->setText(QString::number(receivedBytes));
+    sentCount->setText(QString::number(sentBytes));
 }
 
 QString RecvView::text() const
@@ -49,7 +65,7 @@ void RecvView::startParagraph(bool lineBreak)
     cursor.insertBlock(QTextBlockFormat(), plainFormat);
     if (lineBreak) {
         RecvTextEdit::markParagraphStart(cursor.block());
-        ++batchLines;
+        ++updateLines;
     } else {
         RecvTextEdit::markCut(cursor.block());
     }
@@ -94,7 +110,7 @@ void RecvView::insertContent(const QString &text, const QTextCharFormat &format)
             if (++linesInParagraph < LINES_PER_PARAGRAPH) {
                 piece += QChar(QChar::LineSeparator);
                 ++charsInParagraph;
-                ++batchLines;
+                ++updateLines;
             } else {
                 flushPiece();
                 startParagraph(true);
@@ -103,6 +119,14 @@ void RecvView::insertContent(const QString &text, const QTextCharFormat &format)
         }
     }
     flushPiece();
+}
+
+void RecvView::append(const RecvRun &run)
+{
+    if (run.mark.isEmpty())
+        appendPlain(run.text);
+    else
+        appendParagraph(run.mark, run.received ? receivedMarkColor : sentMarkColor, run.text);
 }
 
 void RecvView::appendParagraph(const QString &mark, const QColor &markColor,
@@ -148,7 +172,7 @@ void RecvView::recordFrame(int startPosition, bool leadingSeparator)
     spanChars += chars;
 }
 
-void RecvView::endBatch()
+int RecvView::endUpdate()
 {
     cursor.endEditBlock();
     // Cutting the top is an edit of its own: in one edit with the appended text, the layout
@@ -161,6 +185,7 @@ void RecvView::endBatch()
     bar->setValue(bar->maximum());
     edit->alignVisibleCuts();
     bar->setValue(bar->maximum());
+    return updateLines;
 }
 
 void RecvView::trimOldest()

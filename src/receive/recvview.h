@@ -1,5 +1,7 @@
 #pragma once
 
+#include "receive/recvdisplay.h"
+
 #include <QColor>
 #include <QString>
 #include <QTextCharFormat>
@@ -7,12 +9,14 @@
 
 #include <deque>
 
+class QLabel;
 class RecvTextEdit;
 
 /**
- * Appends frames to the receive area and keeps it bounded. Text goes in through a cursor with
- * character formats rather than through markup, and every append between beginBatch() and
- * endBatch() is one edit, so a batch costs one layout pass and one scroll.
+ * The receive area and its byte counters, as the receive pipeline shows through them: appends
+ * runs of text to the area and keeps it bounded. Text goes in through a cursor with
+ * character formats rather than through markup, and every append between beginUpdate() and
+ * endUpdate() is one edit, so an update costs one layout pass and one scroll.
  *
  * The text widget lays out a whole paragraph to show any line of it, and every paragraph costs
  * memory and time to insert. So line breaks in the text ("\n") become line separators inside a
@@ -24,28 +28,22 @@ class RecvTextEdit;
  * eighth more, the oldest frames are cut from the top, so memory and the cost of each update stay
  * the same however long a capture runs. GUI thread.
  */
-class RecvView
+class RecvView : public RecvDisplay
 {
 public:
     static constexpr int LINES_PER_PARAGRAPH = 16;
     static constexpr int PARAGRAPH_LIMIT = 4096;
 
-    RecvView(RecvTextEdit *edit, int keepChars);
+    RecvView(RecvTextEdit *edit, QLabel *receivedCount, QLabel *sentCount, int keepChars);
 
-    void beginBatch();
-    /** A new paragraph: a coloured mark, then the content in the normal colour. */
-    void appendParagraph(const QString &mark, const QColor &markColor, const QString &content);
-    /** Text that continues the last paragraph. */
-    void appendPlain(const QString &text);
+    void beginUpdate() override;
+    void append(const RecvRun &run) override;
     /** Cuts the oldest frames beyond the bound and scrolls to the end. */
-    void endBatch();
+    int endUpdate() override;
+    void clear() override;
+    int visibleLines() const override;
+    void showCounters(quint64 receivedBytes, quint64 sentBytes) override;
 
-    void clear();
-    /** Lines the current or last batch started: paragraphs and line breaks, not wrapping. */
-    int linesInBatch() const { return batchLines; }
-    /** Lines of text the area shows at once. */
-    int visibleLines() const;
-    int keptChars() const { return keepChars; }
     /** Everything shown, as the reader sees it: the frames' text with their marks. */
     QString text() const;
 
@@ -58,6 +56,10 @@ private:
         int chars;             // characters its frames added, a leading separator included
         bool leadingSeparator; // its first frame began by starting a new paragraph
     };
+    /** A new paragraph: a coloured mark, then the content in the normal colour. */
+    void appendParagraph(const QString &mark, const QColor &markColor, const QString &content);
+    /** Text that continues the last paragraph. */
+    void appendPlain(const QString &text);
     void moveToEnd();
     void startParagraph(bool lineBreak);
     void insertContent(const QString &text, const QTextCharFormat &format);
@@ -65,6 +67,8 @@ private:
     void trimOldest();
 
     RecvTextEdit *edit;
+    QLabel *receivedCount;
+    QLabel *sentCount;
     int keepChars;
     std::deque<Span> spans;
     qint64 spanChars = 0;
@@ -73,5 +77,5 @@ private:
     // The last paragraph piece: its lines and characters so far.
     int linesInParagraph = 0;
     int charsInParagraph = 0;
-    int batchLines = 0;
+    int updateLines = 0;
 };

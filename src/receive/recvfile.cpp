@@ -1,6 +1,6 @@
-#include "mainwindow/recvfile.h"
+#include "receive/recvfile.h"
 
-#include "mainwindow/recvrender.h"
+#include "receive/recvrender.h"
 #include "sending/hexconvert.h"
 
 QString recvFileLine(bool frameLines, bool received, bool recvHex, bool withHeader,

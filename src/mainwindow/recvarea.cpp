@@ -1,0 +1,87 @@
+// The receive area's options, clear button and receive-to-file box. What is shown, cached and
+// written is the receive pipeline's work; the window hands it the user's choices and saves them.
+
+#include "mainwindow/mainwindow.h"
+
+#include "app/globals.h"
+#include "app/verboselog.h"
+#include "config/myconfigure.h"
+#include "mainwindow/mainwindowui.h"
+#include "ui/dialogseam.h"
+
+#include <QCheckBox>
+#include <QDebug>
+#include <QLineEdit>
+
+void MainWindow::handleNewRecvFrame(QString timeStamp, QByteArray data)
+{
+    recvPipeline->handleNewRecvFrame(timeStamp, data);
+}
+
+void MainWindow::on_recvHexCheckBox_clicked()
+{
+    const bool on = ui->recvHexCheckBox->isChecked();
+    recvPipeline->setRecvHex(on);
+    globalConfigure->recvHex = on;
+    globalConfigure->saveCheckOptConfig();
+    recvPipeline->redisplayAll();
+}
+
+void MainWindow::on_autoSplitterFrameCheckBox_clicked()
+{
+    const bool on = ui->autoSplitterFrameCheckBox->isChecked();
+    recvPipeline->setAutoSplitterFrame(on);
+    globalConfigure->autoSplitFrame = on;
+    globalConfigure->saveCheckOptConfig();
+    verboseDebug() << "isAutoSplitterFrame" << (on ? "true" : "false");
+    recvPipeline->redisplayAll();
+}
+
+void MainWindow::on_recvFilterCheckBox_clicked()
+{
+    recvPipeline->setFilterOn(ui->recvFilterCheckBox->isChecked());
+    // The filter text is the one last taken from the line edit, not what it shows now.
+    if (!ui->recvFilterLineEdit->text().trimmed().isEmpty())
+        recvPipeline->redisplayAll();
+}
+
+void MainWindow::on_recvFilterLineEdit_editingFinished()
+{
+    const QString recvFliterStr = ui->recvFilterLineEdit->text().trimmed();
+    recvPipeline->setFilterText(recvFliterStr);
+    globalConfigure->filterStr = recvFliterStr;
+    globalConfigure->saveCheckOptConfig();
+    verboseDebug("recvFliterStr %s", qUtf8Printable(recvFliterStr));
+    recvPipeline->redisplayAll();
+}
+
+void MainWindow::on_recvFilterLineEdit_returnPressed()
+{
+    // Return also ends the editing, which is where the filter is taken.
+}
+
+void MainWindow::on_recvClearBtn_clicked()
+{
+    recvPipeline->clear();
+}
+
+void MainWindow::on_recvToFileCheckBox_clicked()
+{
+    QCheckBox *box = ui->recvToFileCheckBox;
+    if (!box->isChecked()) {
+        recvPipeline->closeRecvFile();
+        return;
+    }
+    const QString fileName = DialogSeam::getSaveFileName(this, QStringLiteral("保存输出到文件"),
+                                                         QString(), QStringLiteral("本本文件(*txt)"));
+    QString refusal;
+    if (fileName.isEmpty())
+        refusal = QStringLiteral("没有选择保存文件");
+    else if (!recvPipeline->openRecvFile(fileName))
+        refusal = QStringLiteral("打开文件失败");
+    if (!refusal.isEmpty()) {
+        showToast(refusal, scaled(150), box->x() - scaled(30), box->y() - box->height() - scaled(30),
+                  true);
+        box->setChecked(false);
+    }
+}

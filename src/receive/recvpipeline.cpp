@@ -1,0 +1,401 @@
+#include "receive/recvpipeline.h"
+
+#include "app/verboselog.h"
+#include "receive/recvdisplay.h"
+
+#include <QDebug>
+
+#include <algorithm>
+
+namespace {
+int testCount = 0; // received frames in this process, logged
+} // namespace
+
+RecvPipeline::RecvPipeline(RecvDisplay *display, const Clock *clock, QObject *parent)
+    : QObject(parent),
+      display(display),
+      ownClock(clock ? nullptr : new SteadyClock),
+      clock(clock ? clock : ownClock.get())
+{
+    wakeTimer.setSingleShot(true);
+    connect(&wakeTimer, &QTimer::timeout, this, [this] {
+        wakeTimerAt = -1;
+        wake();
+    });
+    // Queued even when pushed on this thread, so a frame is never handled inside push().
+    connect(&frameInbox, &FrameInbox::framesWaiting, this, &RecvPipeline::takeArrivedFrames,
+            Qt::QueuedConnection);
+}
+
+RecvPipeline::~RecvPipeline()
+{
+    recvFile.close();
+}
+
+void RecvPipeline::takeArrivedFrames()
+{
+    // While ticking, the display waits for the next take, which shows what is due.
+    const bool ticking = !wakeForEveryFrame;
+    // A flood is handled in portions, so that the window keeps answering meanwhile.
+    const qint64 sliceStart = clock->msecs();
+    size_t taken = 0;
+    bool more = false;
+    do {
+        std::vector<FrameInbox::Frame> frames = frameInbox.take(BYTES_PER_TAKE, &more);
+        if (frames.empty())
+            break;
+        if (taken == 0 && ticking)
+            takeDueAt = clock->msecs() + DISPLAY_PERIOD_MS;
+        taken += frames.size();
+        for (FrameInbox::Frame &frame : frames)
+            receiveFrame(frame.timeStamp, frame.data);
+    } while (more && clock->msecs() - sliceStart < TAKE_SLICE_MS);
+    if (taken == 0) {
+        // The stream has paused; the inbox signals the next frame. Whatever is still waiting to
+        // be shown goes out when the display is due.
+        takeDueAt = -1;
+        if (!pendingFrames.empty() || countersDirty)
+            scheduleDisplay();
+        rearm();
+        return;
+    }
+    if (recvFile.hasPending()) {
+        recvFile.flush();
+        fileFlushDueAt = -1;
+    }
+    if (ticking) {
+        // Half a period early is closer than a period late.
+        if (sinceDisplay() + DISPLAY_PERIOD_MS / 2 >= displayPeriodMs)
+            showPendingFrames(DISPLAY_SLICE_MS);
+        // A trickle is taken when the display is next due; a flood every DISPLAY_PERIOD_MS, so
+        // that no single take grows large.
+        if (!more && taken <= FEW_FRAMES_PER_TAKE) {
+            takeDueAt = clock->msecs()
+                        + std::max<qint64>(DISPLAY_PERIOD_MS / 2, displayPeriodMs - sinceDisplay());
+        }
+    }
+    // The rest once other events have been served.
+    if (more)
+        takeDueAt = clock->msecs();
+    rearm();
+}
+
+void RecvPipeline::handleNewRecvFrame(const QString &timeStamp, const QByteArray &data)
+{
+    receiveFrame(timeStamp, data);
+    rearm();
+}
+
+void RecvPipeline::receiveFrame(const QString &timeStamp, const QByteArray &data)
+{
+    ++testCount;
+    verboseDebug() << "testCount" << testCount;
+    queueFrame(true, timeStamp, data);
+    recvTotal += quint64(data.size());
+    countersChanged();
+    emit frameReceived(timeStamp, data);
+}
+
+void RecvPipeline::showFrame(bool received, const QString &timeStamp, const QByteArray &data)
+{
+    queueFrame(received, timeStamp, data);
+    rearm();
+}
+
+void RecvPipeline::countSent(qint64 bytes)
+{
+    sendTotal += quint64(bytes);
+    countersChanged();
+    rearm();
+}
+
+void RecvPipeline::queueFrame(bool received, const QString &timeStamp, const QByteArray &data)
+{
+    const qint64 seq = recvAreaDisplayFrame.append(received, timeStamp, data);
+    writeFrameToFile(received, timeStamp, data);
+
+    if (isFilteredOut(recvFilterOn, recvFliterStr, received && recvHex, data))
+        return;
+    PendingFrame frame;
+    frame.sequence = seq;
+    frame.received = received;
+    frame.timeStamp = timeStamp;
+    if (seq < 0)
+        frame.data = data; // empty frames are not cached but still shown
+    if (isAutoSplitterFrame) {
+        frame.layout = FrameLayout::Line;
+    } else if (!received) {
+        frame.layout = FrameLayout::SentParagraph;
+        needRecvHeader = true;
+    } else if (needRecvHeader) {
+        frame.layout = FrameLayout::ReceivedParagraph;
+        needRecvHeader = false;
+    } else {
+        frame.layout = FrameLayout::Continuation;
+    }
+    frame.chars = timeStamp.size() + 4 + (received && recvHex ? 3 : 1) * data.size();
+    pendingFrames.push_back(frame);
+    pendingChars += frame.chars;
+    arrivedChars += frame.chars;
+    // Frames beyond what the area keeps would be cut again at once: drop them before showing.
+    while (pendingFrames.size() > 1
+           && pendingChars - pendingFrames.front().chars >= charsWorthShowing()) {
+        pendingChars -= pendingFrames.front().chars;
+        pendingFrames.pop_front();
+        pendingOverflowed = true;
+    }
+    scheduleDisplay();
+}
+
+qint64 RecvPipeline::charsWorthShowing() const
+{
+    // Frames are counted at one character per byte (three in hex), which text often shows fewer
+    // of (a line break is two bytes): a quarter more than the area keeps is worth showing.
+    return DISPLAY_CHAR_BOUND + DISPLAY_CHAR_BOUND / 4;
+}
+
+void RecvPipeline::writeFrameToFile(bool received, const QString &timeStamp,
+                                    const QByteArray &data)
+{
+    if (!recvFile.isOpen())
+        return;
+    const QString line = recvFileLine(isAutoSplitterFrame, received, recvHex, needRecvHeader,
+                                      timeStamp, data);
+    verboseDebug() << line;
+    recvFile.append(line);
+    // Reaches the file at the end of this pass of the event loop, with the other lines of it.
+    if (fileFlushDueAt < 0)
+        fileFlushDueAt = clock->msecs();
+}
+
+void RecvPipeline::countersChanged()
+{
+    countersDirty = true;
+    scheduleDisplay();
+}
+
+void RecvPipeline::scheduleDisplay()
+{
+    if (displayDueAt >= 0 || takeDueAt >= 0)
+        return;
+    // At most one update per period, however fast frames arrive.
+    displayDueAt = clock->msecs() + std::max<qint64>(0, displayPeriodMs - sinceDisplay());
+}
+
+qint64 RecvPipeline::sinceDisplay() const
+{
+    return lastDisplayAt < 0 ? displayPeriodMs : clock->msecs() - lastDisplayAt;
+}
+
+void RecvPipeline::flushPendingFrames()
+{
+    showPendingFrames(-1);
+    rearm();
+}
+
+void RecvPipeline::showPendingFrames(int sliceMs)
+{
+    displayDueAt = -1;
+    const qint64 now = clock->msecs();
+    // The stretch of time this update catches up on, for telling how fast the text comes.
+    const qint64 span =
+        std::max<qint64>(DISPLAY_PERIOD_MS, lastDisplayAt < 0 ? 0 : now - lastDisplayAt);
+    lastDisplayAt = now;
+    if (recvFile.hasPending())
+        recvFile.flush();
+    if (!pendingFrames.empty()) {
+        if (pendingOverflowed)
+            display->clear();
+        pendingOverflowed = false;
+        qint64 shownChars = 0;
+        display->beginUpdate();
+        while (!pendingFrames.empty() && (sliceMs < 0 || clock->msecs() - now < sliceMs)) {
+            showPending(pendingFrames.front());
+            shownChars += pendingFrames.front().chars;
+            pendingChars -= pendingFrames.front().chars;
+            pendingFrames.pop_front();
+        }
+        const int lines = display->endUpdate();
+        if (!showingInSlices) {
+            // Faster than a screenful per DISPLAY_PERIOD_MS, or than the area keeps per
+            // DISPLAY_STREAM_PERIOD_MS: decided on the rate, not on this update's size, so that
+            // the display slows down and speeds up again at the same rate.
+            const bool screenfulPerPeriod =
+                shownChars * DISPLAY_PERIOD_MS > DISPLAY_STREAM_CHARS * span
+                || qint64(lines) * DISPLAY_PERIOD_MS > qint64(display->visibleLines()) * span;
+            const bool flood =
+                arrivedChars * DISPLAY_STREAM_PERIOD_MS > qint64(DISPLAY_CHAR_BOUND) * span;
+            displayPeriodMs = flood                ? DISPLAY_FLOOD_PERIOD_MS
+                              : screenfulPerPeriod ? DISPLAY_STREAM_PERIOD_MS
+                                                   : DISPLAY_PERIOD_MS;
+            arrivedChars = 0;
+        }
+        // A flood is shown in slices, so the window keeps answering between them.
+        showingInSlices = !pendingFrames.empty();
+        if (showingInSlices)
+            displayDueAt = clock->msecs();
+    }
+    if (countersDirty) {
+        display->showCounters(recvTotal, sendTotal);
+        countersDirty = false;
+    }
+}
+
+void RecvPipeline::showPending(const PendingFrame &frame)
+{
+    QByteArray data = frame.data;
+    if (frame.sequence >= 0) {
+        const qint64 index = frame.sequence - recvAreaDisplayFrame.firstSequence();
+        if (index < 0)
+            return; // already trimmed from the cache before it could be shown
+        data = recvAreaDisplayFrame.dataAt(int(index));
+    }
+    display->append(frameRun(frame.layout, frame.received, frame.timeStamp, data, recvHex, true));
+}
+
+void RecvPipeline::restoreOptions(bool hex, bool frameLines, const QString &filterText)
+{
+    recvHex = hex;
+    isAutoSplitterFrame = frameLines;
+    recvFliterStr = filterText;
+}
+
+void RecvPipeline::setRecvHex(bool on)
+{
+    flushPendingFrames();
+    recvHex = on;
+}
+
+void RecvPipeline::setAutoSplitterFrame(bool on)
+{
+    flushPendingFrames();
+    isAutoSplitterFrame = on;
+}
+
+void RecvPipeline::setFilterOn(bool on)
+{
+    flushPendingFrames();
+    recvFilterOn = on;
+}
+
+void RecvPipeline::setFilterText(const QString &text)
+{
+    flushPendingFrames();
+    recvFliterStr = text;
+}
+
+void RecvPipeline::forgetPending()
+{
+    pendingFrames.clear();
+    pendingChars = 0;
+    pendingOverflowed = false;
+    arrivedChars = 0;
+    showingInSlices = false;
+}
+
+void RecvPipeline::redisplayAll()
+{
+    forgetPending();
+    display->clear();
+    rearm();
+    if (recvAreaDisplayFrame.isEmpty())
+        return;
+    verboseDebug("recvAreaDisplayFrame size %d", recvAreaDisplayFrame.size());
+    if (recvAreaDisplayFrame.size() > DISPLAY_BOUND)
+        recvAreaDisplayFrame.keepNewest(DISPLAY_BOUND);
+
+    // Frames the area could not keep are not rendered only to be cut again.
+    int first = recvAreaDisplayFrame.size() - 1;
+    for (qint64 chars = 0; first > 0; --first) {
+        chars += 20 + qint64(recvAreaDisplayFrame.dataSizeAt(first)) * (recvHex ? 3 : 1);
+        if (chars >= charsWorthShowing())
+            break;
+    }
+    display->beginUpdate();
+    bool previousKeptWasSent = true;
+    for (int i = first; i < recvAreaDisplayFrame.size(); ++i) {
+        const bool received = recvAreaDisplayFrame.isReceived(i);
+        const QByteArray data = recvAreaDisplayFrame.dataAt(i);
+        if (isFilteredOut(recvFilterOn, recvFliterStr, received && recvHex, data))
+            continue;
+        FrameLayout layout = FrameLayout::Line;
+        if (!isAutoSplitterFrame) {
+            layout = !received             ? FrameLayout::SentParagraph
+                     : previousKeptWasSent ? FrameLayout::ReceivedParagraph
+                                           : FrameLayout::Continuation;
+        }
+        display->append(frameRun(layout, received, recvAreaDisplayFrame.timeStampAt(i), data,
+                                 recvHex, false));
+        previousKeptWasSent = !received;
+    }
+    display->endUpdate();
+}
+
+void RecvPipeline::clear()
+{
+    forgetPending();
+    recvAreaDisplayFrame.clear();
+    display->clear();
+    recvTotal = 0;
+    sendTotal = 0;
+    display->showCounters(0, 0);
+    countersDirty = false;
+    needRecvHeader = true;
+    rearm();
+}
+
+bool RecvPipeline::openRecvFile(const QString &fileName)
+{
+    return recvFile.open(fileName);
+}
+
+void RecvPipeline::closeRecvFile()
+{
+    recvFile.close();
+    fileFlushDueAt = -1;
+    rearm();
+}
+
+void RecvPipeline::setWakeForEveryFrame(bool on)
+{
+    wakeForEveryFrame = on;
+    frameInbox.setWakeForEveryFrame(on);
+}
+
+qint64 RecvPipeline::nextWakeAt() const
+{
+    qint64 at = -1;
+    for (qint64 due : {takeDueAt, displayDueAt, fileFlushDueAt}) {
+        if (due >= 0 && (at < 0 || due < at))
+            at = due;
+    }
+    return at;
+}
+
+void RecvPipeline::wake()
+{
+    const qint64 now = clock->msecs();
+    if (fileFlushDueAt >= 0 && fileFlushDueAt <= now) {
+        fileFlushDueAt = -1;
+        recvFile.flush();
+    }
+    if (takeDueAt >= 0 && takeDueAt <= now) {
+        takeDueAt = -1;
+        takeArrivedFrames();
+    }
+    if (displayDueAt >= 0 && displayDueAt <= clock->msecs())
+        showPendingFrames(DISPLAY_SLICE_MS);
+    rearm();
+}
+
+void RecvPipeline::rearm()
+{
+    const qint64 at = nextWakeAt();
+    if (at == wakeTimerAt)
+        return;
+    wakeTimerAt = at;
+    if (at < 0)
+        wakeTimer.stop();
+    else
+        wakeTimer.start(int(std::max<qint64>(0, at - clock->msecs())));
+}

@@ -1,0 +1,199 @@
+#pragma once
+
+#include "receive/framecache.h"
+#include "receive/recvfile.h"
+#include "receive/recvrender.h"
+#include "serial/frameinbox.h"
+#include "util/clock.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <deque>
+#include <memory>
+
+class RecvDisplay;
+
+/**
+ * The receive pipeline. Every frame that the serial worker delivers (through inbox()) and every
+ * frame the window sends (showFrame()) is kept in the frame cache, written to the receive file
+ * while that option is on, and shown through a RecvDisplay in one of the two renderings (a line
+ * per frame, or a continuous stream), unless the receive filter hides it. It counts the bytes of
+ * both directions, and rebuilds the display from the cache when an option changes.
+ *
+ * It decides when the display is updated, since a stream can bring more frames than anyone could
+ * watch being shown one by one:
+ * - The first frame after a pause is shown at once. While frames keep coming the pipeline takes
+ *   them from the inbox every DISPLAY_PERIOD_MS (a trickle only when the display is next due),
+ *   and the frames that came within one period are shown together, in one update.
+ * - While text comes faster than the area shows at once per DISPLAY_PERIOD_MS, updates come
+ *   every DISPLAY_STREAM_PERIOD_MS; while more comes per DISPLAY_STREAM_PERIOD_MS than the area
+ *   keeps, every DISPLAY_FLOOD_PERIOD_MS. Both are decided on the rate, so the display speeds up
+ *   again at the same point.
+ * - A flood is taken from the inbox and shown in slices of a few milliseconds, so the window
+ *   keeps answering in between.
+ * With wakeForEveryFrame (auto reply) every frame is taken as soon as it arrives.
+ *
+ * Time comes from the clock it is given, and the pipeline asks for a wake-up when something is
+ * due (nextWakeAt()); its own timer calls wake() then. Tests drive both by hand.
+ *
+ * Lives on the window's thread, where it must be used; the worker pushes into inbox() from its
+ * own thread.
+ */
+class RecvPipeline : public QObject
+{
+    Q_OBJECT
+public:
+    /** Frames a rebuild of the receive area shows at most. */
+    static constexpr int DISPLAY_BOUND = 5000;
+    /**
+     * Characters the receive area keeps at least, counted in characters, not frames: some 50000
+     * lines of text, or a 1.4 MiB burst in hex.
+     */
+    static constexpr int DISPLAY_CHAR_BOUND = 4 * 1024 * 1024;
+    /**
+     * Frames are shown at most this often, so a burst arriving within one period is one update
+     * of the receive area.
+     */
+    static constexpr int DISPLAY_PERIOD_MS = 40;
+    /**
+     * While text comes faster than the area shows at once per DISPLAY_PERIOD_MS (more lines
+     * than it shows, or more than DISPLAY_STREAM_CHARS characters), updates come only this
+     * often: laying text out and painting cost far more than taking it in, and such a stream
+     * scrolls by quicker than anyone reads.
+     */
+    static constexpr int DISPLAY_STREAM_PERIOD_MS = 500;
+    static constexpr int DISPLAY_STREAM_CHARS = 4096;
+    /**
+     * While more text comes per DISPLAY_STREAM_PERIOD_MS than the area keeps, each update
+     * replaces all of it; updates then come only this often, so that such a flood costs no
+     * more to show than a smaller area did at the stream pace.
+     */
+    static constexpr int DISPLAY_FLOOD_PERIOD_MS = 2000;
+    /**
+     * While frames keep coming they are taken every DISPLAY_PERIOD_MS, or, when a take found no
+     * more than this many, only when the display is next due.
+     */
+    static constexpr size_t FEW_FRAMES_PER_TAKE = 64;
+    /** Longest stretch spent showing frames before other events are served. */
+    static constexpr int DISPLAY_SLICE_MS = 8;
+    /**
+     * Longest stretch spent handling arrived frames before other events are served, and the
+     * bytes taken from the inbox at a time meanwhile. Each pass has a fixed cost: with much
+     * shorter passes a firehose gets further ahead.
+     */
+    static constexpr int TAKE_SLICE_MS = 20;
+    static constexpr qint64 BYTES_PER_TAKE = 256 * 1024;
+
+    /** Shows through display, which must outlive the pipeline; time from clock, or the real one. */
+    explicit RecvPipeline(RecvDisplay *display, const Clock *clock = nullptr,
+                          QObject *parent = nullptr);
+    ~RecvPipeline() override;
+
+    /** Where the serial worker hands received frames over. */
+    FrameInbox &inbox() { return frameInbox; }
+    /** Every frame shown since the last clear, oldest first (bounded). */
+    const FrameCache &frameCache() const { return recvAreaDisplayFrame; }
+
+    /** A received frame: counted, cached, written, shown; then frameReceived(). */
+    void handleNewRecvFrame(const QString &timeStamp, const QByteArray &data);
+    /** A frame of either direction: cached, written to the receive file, queued for showing. */
+    void showFrame(bool received, const QString &timeStamp, const QByteArray &data);
+    /** Bytes written to the port, for the sent counter. */
+    void countSent(qint64 bytes);
+    /** Handles the frames that wait in the inbox, or a portion of a flood. */
+    void takeArrivedFrames();
+    /** Shows what waits, writes the receive file and updates the counters now. */
+    void flushPendingFrames();
+
+    /** The saved options, before any frame came. */
+    void restoreOptions(bool hex, bool frameLines, const QString &filterText);
+    // The options: each shows what waits first, so that it is shown as it came; a rebuild
+    // (redisplayAll()) then shows the cache in the new way.
+    void setRecvHex(bool on);
+    void setAutoSplitterFrame(bool on);
+    void setFilterOn(bool on);
+    void setFilterText(const QString &text);
+    bool isRecvHex() const { return recvHex; }
+    /** Rebuilds the display from the newest DISPLAY_BOUND cached frames (and trims the cache). */
+    void redisplayAll();
+    /** Empties the cache and the display, zeroes the counters. */
+    void clear();
+
+    /** Opens (truncating) the receive file; false when it cannot be opened. */
+    bool openRecvFile(const QString &fileName);
+    void closeRecvFile();
+
+    /** Takes every frame as soon as it arrives (auto reply answers at once). */
+    void setWakeForEveryFrame(bool on);
+
+    /** When something is next due (clock milliseconds), or -1. */
+    qint64 nextWakeAt() const;
+    /** Does what is due by now. The pipeline's timer calls it. */
+    void wake();
+
+signals:
+    /** A received frame has been handled; for what else follows each frame (auto reply). */
+    void frameReceived(const QString &timeStamp, const QByteArray &data);
+
+private:
+    struct PendingFrame
+    {
+        FrameLayout layout = FrameLayout::Line;
+        bool received = true;
+        // The bytes are read back from the frame cache when shown: holding the arriving buffers
+        // until then interleaves them with the cache's blocks and leaves the heap fragmented.
+        qint64 sequence = -1; // position in the frame cache; -1 for an uncached (empty) frame
+        QString timeStamp;
+        QByteArray data; // only for uncached frames
+        int chars = 0;   // at most how many characters it adds to the receive area
+    };
+
+    void receiveFrame(const QString &timeStamp, const QByteArray &data);
+    void queueFrame(bool received, const QString &timeStamp, const QByteArray &data);
+    void writeFrameToFile(bool received, const QString &timeStamp, const QByteArray &data);
+    qint64 charsWorthShowing() const;
+    void countersChanged();
+    void scheduleDisplay();
+    qint64 sinceDisplay() const;
+    void showPendingFrames(int sliceMs);
+    void showPending(const PendingFrame &frame);
+    void forgetPending();
+    void rearm();
+
+    RecvDisplay *display;
+    std::unique_ptr<const Clock> ownClock;
+    const Clock *clock;
+
+    FrameInbox frameInbox;
+    FrameCache recvAreaDisplayFrame;
+    RecvFileWriter recvFile;
+
+    bool recvHex = false;
+    bool isAutoSplitterFrame = true;
+    bool recvFilterOn = false;
+    QString recvFliterStr;
+    bool needRecvHeader = true;
+    bool wakeForEveryFrame = false;
+    // Wider than the counters need: a long capture passes 4 GiB.
+    quint64 recvTotal = 0;
+    quint64 sendTotal = 0;
+    bool countersDirty = false;
+
+    std::deque<PendingFrame> pendingFrames;
+    qint64 pendingChars = 0;
+    bool pendingOverflowed = false; // frames were dropped: the display starts afresh
+    qint64 arrivedChars = 0;        // since the last update, shown or dropped
+    bool showingInSlices = false;   // an update is being shown slice by slice
+
+    // What is due, in clock milliseconds; -1 for nothing.
+    qint64 takeDueAt = -1;    // take from the inbox
+    qint64 displayDueAt = -1; // show what waits
+    qint64 fileFlushDueAt = -1;
+    qint64 lastDisplayAt = -1;
+    int displayPeriodMs = DISPLAY_PERIOD_MS; // until the next update
+    QTimer wakeTimer;
+    qint64 wakeTimerAt = -1;
+};

@@ -1,0 +1,97 @@
+#include "common/verboselines.h"
+#include "receive/framecache.h"
+#include "serial/timestamp.h"
+
+#include <QtTest>
+
+class TestFrameCache : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cacheTrimsInSteps();
+    void cacheCountsPerFrameOverhead();
+    void cacheKeepNewestAndOddStamps();
+};
+
+void TestFrameCache::cacheTrimsInSteps()
+{
+    const quint64 step = FrameCache::BULK_SIZE_TO_DELETE_IN_RECV_DIS_BACKEND_CACHE;
+    const quint64 overhead = FrameCache::PER_FRAME_OVERHEAD;
+    const quint64 limit = 100000;
+    FrameCache cache(limit);
+    QVERIFY(cache.append(true, "00:00:00.001", QByteArray(40000, 'a')) == 0);
+    QVERIFY(cache.append(true, "00:00:00.002", QByteArray(40000, 'b')) == 1);
+    QCOMPARE(cache.byteCount(), 80000 + 2 * overhead);
+    // 120000 + overhead is above the limit but not above limit + one step: nothing goes yet.
+    cache.append(false, "00:00:00.003", QByteArray(40000, 'c'));
+    QCOMPARE(cache.size(), 3);
+    QVERIFY(cache.byteCount() <= limit + step);
+    QCOMPARE(cache.byteCount(), 120000 + 3 * overhead);
+
+    // Now above: the oldest frame loses 30720 bytes from its front first, then goes whole.
+    const VerboseLinesOn verbose;
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^recvAreaBackendCacheCount > "));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^while recvAreaBackendCacheCount"));
+    QTest::ignoreMessage(QtDebugMsg, "remove bytes in frame0 40000");
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^while recvAreaBackendCacheCount"));
+    QTest::ignoreMessage(QtDebugMsg, "remove frame 0 9280");
+    cache.append(true, "00:00:00.004", QByteArray(11000, 'd'));
+    QCOMPARE(cache.size(), 3);
+    QCOMPARE(cache.firstSequence(), qint64(1));
+    QCOMPARE(cache.dataAt(0), QByteArray(40000, 'b'));
+    QCOMPARE(cache.at(1).data, QByteArray(40000, 'c'));
+    QCOMPARE(cache.at(1).direction, false);
+    QCOMPARE(cache.at(2).timeStamp, QStringLiteral("00:00:00.004"));
+    QVERIFY(cache.byteCount() <= limit);
+    QCOMPARE(cache.byteCount(), quint64(40000 + 40000 + 11000) + 3 * overhead);
+
+    // A frame larger than the whole limit is cut from its front, step by step, down to the limit.
+    FrameCache small(limit);
+    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &,
+                                                          const QString &) {});
+    QByteArray big(200000, 'x');
+    big[199999] = 'z';
+    small.append(true, "00:00:01.000", big);
+    qInstallMessageHandler(previous);
+    QCOMPARE(small.size(), 1);
+    QCOMPARE(small.dataAt(0).size(), 200000 - 4 * int(step));
+    QCOMPARE(small.dataAt(0).back(), 'z');
+}
+
+void TestFrameCache::cacheCountsPerFrameOverhead()
+{
+    // A flood of one-byte frames is bounded like large frames: each frame's record counts.
+    const quint64 limit = 1600000;
+    FrameCache cache(limit);
+    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &,
+                                                          const QString &) {});
+    for (int i = 0; i < 300000; ++i)
+        cache.append(true, "12:00:00.000", QByteArray(1, char(i)));
+    qInstallMessageHandler(previous);
+    QVERIFY(cache.byteCount() <= limit + FrameCache::BULK_SIZE_TO_DELETE_IN_RECV_DIS_BACKEND_CACHE);
+    QVERIFY(quint64(cache.size()) <= limit / (1 + FrameCache::PER_FRAME_OVERHEAD) + 2000);
+    // The newest frames are the ones kept, with their own bytes.
+    QCOMPARE(cache.dataAt(cache.size() - 1), QByteArray(1, char(299999)));
+    QCOMPARE(cache.nextSequence(), qint64(300000));
+}
+
+void TestFrameCache::cacheKeepNewestAndOddStamps()
+{
+    FrameCache cache;
+    QCOMPARE(cache.append(true, "x", QByteArray()), qint64(-1)); // empty frames are not cached
+    for (int i = 0; i < 10; ++i)
+        cache.append(i % 2 == 0, i == 7 ? QStringLiteral("not a stamp") : msecsToTimeStamp(i),
+                     QByteArray::number(i));
+    cache.keepNewest(4);
+    QCOMPARE(cache.size(), 4);
+    QCOMPARE(cache.dataAt(0), QByteArray("6"));
+    QCOMPARE(cache.timeStampAt(1), QStringLiteral("not a stamp"));
+    QCOMPARE(cache.isReceived(1), false);
+    QCOMPARE(cache.byteCount(), 4 * (1 + FrameCache::PER_FRAME_OVERHEAD));
+    cache.clear();
+    QVERIFY(cache.isEmpty());
+    QCOMPARE(cache.byteCount(), quint64(0));
+}
+
+QTEST_GUILESS_MAIN(TestFrameCache)
+#include "testframecache.moc"

@@ -19,10 +19,8 @@ public:
     explicit UdevPortMonitor(QObject *parent = nullptr);
     ~UdevPortMonitor() override;
 
-    /** True when the monitor socket is listening. */
-    bool isListening() const { return notifier != nullptr; }
-    /** True when it listens and a udev daemon runs to send it events. */
-    bool receivesEvents() const { return isListening() && daemonRunning; }
+    /** True when the monitor socket listens and a udev daemon runs to send it events. */
+    bool receivesEvents() const { return notifier != nullptr && daemonRunning; }
 
 signals:
     void ttyAddedOrRemoved();

@@ -30,7 +30,6 @@ class SpWork : public QObject
     Q_OBJECT
 public:
     static constexpr int IDLE_FLUSH_MS = FrameSplitter::IDLE_FLUSH_MS;
-    static constexpr int MAX_FRAME_BUFFER = FrameSplitter::MAX_FRAME_BUFFER;
 
     /** Takes the frame-split interval from config now; stores the port parameters there at open. */
     explicit SpWork(MyConfigure *config, QObject *parent = nullptr);

@@ -1,0 +1,104 @@
+#include "plot/plotdata.h"
+
+#include "serial/timestamp.h"
+
+#include <algorithm>
+
+namespace {
+constexpr qint64 LINES_PER_MSEC = qint64(1) << PlotData::KEY_SHIFT;
+} // namespace
+
+PlotData::PlotData(qint64 pointsPerSeries) : capacity(pointsPerSeries)
+{
+    std::fill(std::begin(seriesOfSlot), std::end(seriesOfSlot), -1);
+}
+
+void PlotData::addFrame(const QString &timeStamp, const QByteArray &data, bool linePerFrame)
+{
+    takeTime(timeStampToMsecs(timeStamp));
+    lines.split(data, linePerFrame, [this](std::string_view line) { readLine(line); });
+}
+
+void PlotData::addLine(int msecs, std::string_view line)
+{
+    takeTime(msecs);
+    readLine(line);
+}
+
+void PlotData::takeTime(int msecs)
+{
+    if (msecs < 0) // not a time stamp: the line counts as arriving with the one before
+        return;
+    qint64 at = dayOffset + msecs;
+    if (lineMsecs >= 0) {
+        if (at < lineMsecs - MSECS_PER_DAY / 2) {
+            dayOffset += MSECS_PER_DAY;
+            at += MSECS_PER_DAY;
+        }
+        at = std::max(at, lineMsecs);
+    }
+    if (at != lineMsecs) {
+        lineMsecs = at;
+        linesAtMsecs = 0;
+    }
+}
+
+void PlotData::readLine(std::string_view line)
+{
+    PlotLineValue values[MAX_PLOT_SERIES];
+    const int count = parsePlotLine(line, values);
+    if (count == 0)
+        return;
+    const qint64 key =
+        keyOfMsecs(std::max<qint64>(lineMsecs, 0)) + std::min(linesAtMsecs, LINES_PER_MSEC - 1);
+    ++linesAtMsecs;
+    for (int slot = 0; slot < count; ++slot) {
+        const int series = seriesFor(values[slot].name, slot);
+        if (series < 0)
+            continue;
+        seriesList[size_t(series)].points.append(key, values[slot].value);
+        anyPoint = true;
+    }
+    newest = key;
+}
+
+int PlotData::seriesFor(std::string_view name, int slot)
+{
+    const int guess = seriesOfSlot[slot];
+    if (guess >= 0 && seriesList[size_t(guess)].name == name)
+        return guess;
+    int found = -1;
+    for (int i = 0; i < seriesCount() && found < 0; ++i) {
+        if (seriesList[size_t(i)].name == name)
+            found = i;
+    }
+    if (found < 0) {
+        if (seriesCount() == MAX_PLOT_SERIES) {
+            refused = true;
+            return -1;
+        }
+        seriesList.push_back({std::string(name), PlotSeriesBuffer(capacity)});
+        found = seriesCount() - 1;
+    }
+    seriesOfSlot[slot] = found;
+    return found;
+}
+
+QString PlotData::seriesName(int series) const
+{
+    const std::string &name = seriesList[size_t(series)].name;
+    return QString::fromUtf8(name.data(), int(name.size()));
+}
+
+void PlotData::clear()
+{
+    seriesList.clear();
+    lines.clear();
+    std::fill(std::begin(seriesOfSlot), std::end(seriesOfSlot), -1);
+    dayOffset = 0;
+    lineMsecs = -1;
+    linesAtMsecs = 0;
+    newest = 0;
+    anyPoint = false;
+    refused = false;
+}

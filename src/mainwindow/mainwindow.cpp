@@ -101,6 +101,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new MainWindow
 
     autoSendTimer.setTimerType(Qt::PreciseTimer);
     createMessagePopup();
+    createPlotAction();
+    setUpRecvContextMenu();
 
     panelClock.start();
     reconnectTimer.setSingleShot(true);

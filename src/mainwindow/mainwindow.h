@@ -16,6 +16,8 @@
 
 struct MainWindowUi;
 class MySerialPortInfo;
+class PlotForm;
+class QAction;
 class QStyledItemDelegate;
 class RecvView;
 class FeedBackForm;
@@ -108,6 +110,8 @@ public slots:
     void on_helpBtnClick();
     void on_showAutoReplyDialog();
     void showMultiSendWindow();
+    /** The plot window, created on first use; also the receive area's menu entry and Ctrl+G. */
+    void showPlotWindow();
     void on_multiSend(QByteArray data, QString org);
     void onSendHistoryData(QString data);
 
@@ -175,6 +179,9 @@ private:
     void createHistoryPopup();
     void addToHistoryPopup(const QString &text);
     void createMessagePopup();
+    void createPlotAction();
+    void setUpRecvContextMenu();
+    void showRecvContextMenu(const QPoint &position);
     void connectOnlineServices();
 
     MainWindowUi *ui;
@@ -216,6 +223,8 @@ private:
     HelpForm *helpForm = nullptr;
     SendAutoReplyForm *autoReplyForm = nullptr;
     PopUpMessageBoxForm *popUpMessage = nullptr;
+    PlotForm *plotForm = nullptr;
+    QAction *plotAction = nullptr;
 
     QString adTitle;
     QString adAddress;

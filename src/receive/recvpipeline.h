@@ -117,6 +117,8 @@ public:
     void setFilterOn(bool on);
     void setFilterText(const QString &text);
     bool isRecvHex() const { return recvHex; }
+    /** Frames are shown a line each (else as a continuous stream). */
+    bool showsFrameLines() const { return isAutoSplitterFrame; }
     /** Rebuilds the display from the newest DISPLAY_BOUND cached frames (and trims the cache). */
     void redisplayAll();
     /** Empties the cache and the display, zeroes the counters. */

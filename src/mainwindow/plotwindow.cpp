@@ -1,0 +1,33 @@
+// The plot window: curves of the numbers in received text.
+
+#include "mainwindow/mainwindow.h"
+
+#include "plot/plotform.h"
+#include "receive/recvpipeline.h"
+
+#include <QAction>
+
+void MainWindow::createPlotAction()
+{
+    plotAction = new QAction(QStringLiteral("波形显示…"), this);
+    plotAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+G")));
+    // Part of the window, so the shortcut works wherever the focus is in it.
+    addAction(plotAction);
+    connect(plotAction, &QAction::triggered, this, &MainWindow::showPlotWindow);
+}
+
+void MainWindow::showPlotWindow()
+{
+    if (!plotForm) {
+        plotForm = new PlotForm(scaleFactor, this);
+        plotForm->setWindowFlag(Qt::Window, true);
+        // Every received frame, as the receive area has it; the plot reads it only while open.
+        connect(recvPipeline.get(), &RecvPipeline::frameReceived, plotForm,
+                [this](const QString &timeStamp, const QByteArray &data) {
+                    plotForm->addFrame(timeStamp, data, recvPipeline->showsFrameLines());
+                });
+    }
+    plotForm->show();
+    plotForm->raise();
+    plotForm->activateWindow();
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "plot/plotdata.h"
+
+#include <QList>
+#include <QWidget>
+
+class PlotCanvas;
+class QCheckBox;
+class QDoubleSpinBox;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+/**
+ * The plot window "波形显示": curves of the numbers in received text, a legend whose entries
+ * switch series on and off, a time window, pause, clear, and export as CSV or PNG. It reads
+ * frames only while it is open; closing only hides it, so it keeps its contents and size.
+ */
+class PlotForm : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PlotForm(float scaleFactor, QWidget *parent = nullptr);
+
+    /** A received frame; ignored while the window is closed. See PlotData::addFrame. */
+    void addFrame(const QString &timeStamp, const QByteArray &data, bool linePerFrame);
+    const PlotData &plotData() const { return data; }
+
+private slots:
+    void on_plotPauseBtn_clicked();
+    void on_plotClearBtn_clicked();
+    void on_plotSaveCsvBtn_clicked();
+    void on_plotSaveImageBtn_clicked();
+    void on_plotWindowSpinBox_valueChanged(double seconds);
+
+private:
+    int scaled(int designValue) const;
+    void addLegendEntries();
+    void showNotice(const QString &text, bool success);
+    QString askFileName(const QString &caption, const QString &filter, const QString &suffix);
+
+    float scaleFactor;
+    PlotData data;
+    PlotCanvas *canvas = nullptr;
+    QWidget *plotArea = nullptr; // the canvas and the legend, as saved to a picture
+    QVBoxLayout *legendLayout = nullptr;
+    QList<QCheckBox *> legendBoxes;
+    QPushButton *plotPauseBtn = nullptr;
+    QDoubleSpinBox *plotWindowSpinBox = nullptr;
+    QLabel *plotNoticeLabel = nullptr;
+    bool refusalShown = false;
+};

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "plot/plotaxis.h"
+#include "plot/plotcolumncache.h"
+
 #include <QColor>
 #include <QElapsedTimer>
 #include <QImage>
@@ -9,6 +12,7 @@
 #include <vector>
 
 class PlotData;
+class QPainter;
 
 /**
  * Draws the plot's series over a time window that ends at the newest point (or, while paused,
@@ -59,7 +63,16 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
+    struct View;
     qint64 viewEndKey() const;
+    std::vector<int> shownSeries() const;
+    PlotValueTicks layOut(View *view, const std::vector<int> &shown);
+    void drawAxes(QPainter &painter, const View &view, const PlotValueTicks &ticks);
+    quint32 *devicePixels(QPainter &painter, int *bytesPerLine, qreal *ratio);
+    void draw(QPainter &painter, quint32 *pixels, int bytesPerLine, qreal ratio);
+    void drawCurves(quint32 *pixels, int bytesPerLine, const View &view,
+                    const std::vector<int> &shown);
+    void drawReadout(QPainter &painter, const View &view, const std::vector<int> &shown);
 
     const PlotData &data;
     std::vector<bool> hidden; // by series
@@ -68,7 +81,10 @@ private:
     qint64 pausedEndKey = 0;
     int pointerX = -1; // in widget coordinates; -1 when the pointer is elsewhere
     int pointerY = -1;
-    QImage areaImage; // kept between drawings, so that each does not allocate it anew
+    std::vector<PlotColumnCache> columnCaches; // by series
+    int labelWidth = 0;                        // of the value labels in the last drawing
+    // Where the canvas is drawn when it cannot be drawn in place; kept between drawings.
+    QImage canvasImage;
     QTimer redrawTimer;
     QElapsedTimer sinceDrawing;
 };

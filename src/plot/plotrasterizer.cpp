@@ -6,11 +6,12 @@ namespace {
 // Rows and columns this far out are as good as infinitely far, and still convert to integers.
 constexpr double FAR = 1e9;
 
-// The nearest whole number (std::round is a library call, and this runs for every column).
+// The nearest whole number. std::round is a library call, and this runs for every column: here
+// the value is made positive, so that truncating rounds down.
 double nearest(double v)
 {
     v = std::clamp(v, -FAR, FAR);
-    return double(qint64(v < 0 ? v - 0.5 : v + 0.5));
+    return double(qint64(v + (FAR + 0.5)) - qint64(FAR));
 }
 
 double halfOf(double wholeNumber)

@@ -36,11 +36,15 @@ struct PlotReduction
 };
 
 /**
- * The points with keys from fromKey up to (not including) toKey, reduced to `columns` equal
- * columns: column c takes the keys from fromKey + span * c / columns on, span being
- * toKey - fromKey. Every point is in exactly one column and every column keeps the least and the
- * greatest of its values, so no spike is lost however many points share a pixel. The cost grows
- * with the number of columns, hardly with the number of points.
+ * The points with keys from fromKey on, reduced to `columns` columns of keysPerColumn keys each
+ * (column c takes the keys from fromKey + c * keysPerColumn up to the next column's). Every point
+ * in the stretch is in exactly one column and every column keeps the least and the greatest of
+ * its values, so no spike is lost however many points share a pixel. The cost grows with the
+ * number of columns, hardly with the number of points.
  */
-PlotReduction reduceToColumns(const PlotSeriesBuffer &series, qint64 fromKey, qint64 toKey,
+PlotReduction reduceToColumns(const PlotSeriesBuffer &series, qint64 fromKey, qint64 keysPerColumn,
                               int columns);
+
+/** The points just outside the keys from fromKey up to toKey, as in PlotReduction. */
+void findPointsAround(const PlotSeriesBuffer &series, qint64 fromKey, qint64 toKey,
+                      PlotReduction *reduction);

@@ -1,3 +1,4 @@
+#include "plot/plotcolumncache.h"
 #include "plot/plotdata.h"
 #include "plot/plotlineparser.h"
 #include "plot/plotrasterizer.h"
@@ -24,6 +25,7 @@ private slots:
     void ringBufferIsBounded();
     void reductionKeepsEveryExtreme_data();
     void reductionKeepsEveryExtreme();
+    void columnCacheFollowsTheData();
     void rasterizerDrawsConnectedRuns_data();
     void rasterizerDrawsConnectedRuns();
 };
@@ -52,6 +54,18 @@ QList<double> count(int from, int to)
     for (int i = from; i <= to; ++i)
         out << i;
     return out;
+}
+
+bool sameColumn(const PlotColumn &a, const PlotColumn &b)
+{
+    return a.empty == b.empty && (a.empty || (a.min == b.min && a.max == b.max &&
+                                              a.first == b.first && a.last == b.last));
+}
+
+QString describe(const PlotColumn &c)
+{
+    return c.empty ? QStringLiteral("empty")
+                   : QStringLiteral("%1 %2..%3 %4").arg(c.first).arg(c.min).arg(c.max).arg(c.last);
 }
 
 // Every value series `name` holds, oldest first.
@@ -304,13 +318,14 @@ void TestPlotCore::reductionKeepsEveryExtreme()
     // The view starts and ends inside the data.
     const qint64 from =
         keys[size_t(buffer.firstIndex()) + (keys.size() - size_t(buffer.firstIndex())) / 10];
-    const qint64 to = key - (key - from) / 10;
-    const PlotReduction reduction = reduceToColumns(buffer, from, to, columns);
+    const qint64 keysPerColumn = std::max<qint64>(1, (key - (key - from) / 10 - from) / columns);
+    const qint64 to = from + keysPerColumn * columns;
+    const PlotReduction reduction = reduceToColumns(buffer, from, keysPerColumn, columns);
     QCOMPARE(int(reduction.columns.size()), columns);
 
     for (int c = 0; c < columns; ++c) {
-        const qint64 begin = from + (to - from) * c / columns;
-        const qint64 end = from + (to - from) * (c + 1) / columns;
+        const qint64 begin = from + keysPerColumn * c;
+        const qint64 end = begin + keysPerColumn;
         PlotColumn expected;
         for (size_t i = size_t(buffer.firstIndex()); i < keys.size(); ++i) {
             if (keys[i] < begin || keys[i] >= end)
@@ -322,24 +337,68 @@ void TestPlotCore::reductionKeepsEveryExtreme()
             expected.last = values[i];
         }
         const PlotColumn &got = reduction.columns[size_t(c)];
-        if (got.empty != expected.empty || got.min != expected.min || got.max != expected.max ||
-            got.first != expected.first || got.last != expected.last) {
-            QFAIL(qPrintable(QStringLiteral("column %1: got %2 %3..%4, expected %5 %6..%7")
+        if (!sameColumn(got, expected))
+            QFAIL(qPrintable(QStringLiteral("column %1: got %2, expected %3")
                                  .arg(c)
-                                 .arg(got.empty)
-                                 .arg(got.min)
-                                 .arg(got.max)
-                                 .arg(expected.empty)
-                                 .arg(expected.min)
-                                 .arg(expected.max)));
-        }
+                                 .arg(describe(got), describe(expected))));
     }
     // The points on either side of the view, for joining the curve to its edges.
-    const auto firstInView = std::lower_bound(keys.begin() + buffer.firstIndex(), keys.end(), from);
-    QVERIFY(reduction.hasBefore);
-    QCOMPARE(reduction.before.key, *(firstInView - 1));
-    QVERIFY(reduction.hasAfter);
-    QCOMPARE(reduction.after.key, *std::lower_bound(keys.begin(), keys.end(), to));
+    const auto held = keys.begin() + buffer.firstIndex();
+    const auto firstInView = std::lower_bound(held, keys.end(), from);
+    QCOMPARE(reduction.hasBefore, firstInView != held);
+    if (reduction.hasBefore)
+        QCOMPARE(reduction.before.key, *(firstInView - 1));
+    const auto after = std::lower_bound(held, keys.end(), to);
+    QCOMPARE(reduction.hasAfter, after != keys.end());
+    if (reduction.hasAfter)
+        QCOMPARE(reduction.after.key, *after);
+}
+
+void TestPlotCore::columnCacheFollowsTheData()
+{
+    // Points arrive in bursts while the view follows the newest ones, now and then stands still
+    // (paused) or changes its grid (zoomed); the buffer is small, so old points are dropped too.
+    // Whatever happened, the cache gives what a fresh reduction gives.
+    QRandomGenerator random(7);
+    PlotSeriesBuffer buffer(2 * PlotSeriesBuffer::CHUNK_POINTS);
+    PlotColumnCache cache;
+    qint64 key = -5000; // the view starts before the first midnight
+    qint64 keysPerColumn = 10;
+    const int columns = 97;
+    qint64 pausedFirst = 0;
+    for (int step = 0; step < 600; ++step) {
+        for (int n = int(random.bounded(120)); n > 0; --n) {
+            key += random.bounded(4);
+            buffer.append(key, random.bounded(1000.0) - 500);
+        }
+        const int what = int(random.bounded(20));
+        if (what == 0)
+            keysPerColumn = 1 + random.bounded(40);
+        qint64 first =
+            (key >= 0 ? key / keysPerColumn : (key + 1) / keysPerColumn - 1) - columns + 1;
+        if (what == 1)
+            pausedFirst = first;
+        else if (what < 4)
+            first = pausedFirst;
+        cache.reduce(buffer, keysPerColumn, first, columns);
+        const PlotReduction fresh =
+            reduceToColumns(buffer, first * keysPerColumn, keysPerColumn, columns);
+        for (int c = 0; c < columns; ++c) {
+            if (!sameColumn(cache.column(c), fresh.columns[size_t(c)]))
+                QFAIL(qPrintable(
+                    QStringLiteral("step %1, column %2: got %3, expected %4")
+                        .arg(step)
+                        .arg(c)
+                        .arg(describe(cache.column(c)), describe(fresh.columns[size_t(c)]))));
+        }
+        const PlotReduction &got = cache.around();
+        QCOMPARE(got.hasBefore, fresh.hasBefore);
+        QCOMPARE(got.hasAfter, fresh.hasAfter);
+        if (got.hasBefore)
+            QCOMPARE(got.before.key, fresh.before.key);
+        if (got.hasAfter)
+            QCOMPARE(got.after.key, fresh.after.key);
+    }
 }
 
 // A curve as a list of steps: "L x y" runs on to (x, y), "C x first min max last" is a column.

@@ -190,6 +190,12 @@ void TestPlotForm::drawsSeriesInTheirColoursAndLegendToggles()
     QImage image = picture(canvas);
     QVERIFY2(pixelsOf(image, first) > 100, "series 1 is drawn in the first colour");
     QVERIFY2(pixelsOf(image, second) > 100, "series 2 is drawn in the second colour");
+    // Painted on 32-bit pixels (as a window's), the canvas writes the curves straight into
+    // them; on others it draws through an image of its own. Both look the same.
+    QImage otherPixels(canvas->size(), QImage::Format_RGB888);
+    otherPixels.fill(Qt::black);
+    canvas->render(&otherPixels);
+    QCOMPARE(otherPixels.convertToFormat(QImage::Format_RGB32), image);
 
     QCheckBox *entry = legendEntry(form, "2");
     QVERIFY(entry);

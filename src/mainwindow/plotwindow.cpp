@@ -26,6 +26,10 @@ void MainWindow::showPlotWindow()
                 [this](const QString &timeStamp, const QByteArray &data) {
                     plotForm->addFrame(timeStamp, data, recvPipeline->showsFrameLines());
                 });
+        // Under a stream the receive area is updated only a few times a second; the open plot
+        // still gets what came every display period, so that its curves move smoothly.
+        connect(plotForm, &PlotForm::shownChanged, recvPipeline.get(),
+                &RecvPipeline::setTakeEveryPeriod);
     }
     plotForm->show();
     plotForm->raise();

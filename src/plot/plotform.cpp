@@ -106,6 +106,18 @@ int PlotForm::scaled(int designValue) const
     return scaledPixels(designValue, scaleFactor);
 }
 
+void PlotForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    emit shownChanged(true);
+}
+
+void PlotForm::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    emit shownChanged(false);
+}
+
 void PlotForm::addFrame(const QString &timeStamp, const QByteArray &frame, bool linePerFrame)
 {
     // Closed, the plot costs nothing; what came meanwhile is not in it.

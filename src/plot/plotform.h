@@ -27,6 +27,14 @@ public:
     void addFrame(const QString &timeStamp, const QByteArray &data, bool linePerFrame);
     const PlotData &plotData() const { return data; }
 
+signals:
+    /** The window was opened (true) or closed (false). */
+    void shownChanged(bool shown);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private slots:
     void on_plotPauseBtn_clicked();
     void on_plotClearBtn_clicked();

@@ -67,11 +67,12 @@ void RecvPipeline::takeArrivedFrames()
         // Half a period early is closer than a period late.
         if (sinceDisplay() + DISPLAY_PERIOD_MS / 2 >= displayPeriodMs)
             showPendingFrames(DISPLAY_SLICE_MS);
-        // A trickle is taken when the display is next due; a flood every DISPLAY_PERIOD_MS, so
-        // that no single take grows large.
+        // A trickle is taken when the display is next due (or every DISPLAY_PERIOD_MS when asked
+        // to); a flood every DISPLAY_PERIOD_MS, so that no single take grows large.
         if (!more && taken <= FEW_FRAMES_PER_TAKE) {
-            takeDueAt = clock->msecs()
-                        + std::max<qint64>(DISPLAY_PERIOD_MS / 2, displayPeriodMs - sinceDisplay());
+            const qint64 due =
+                takeEveryPeriod ? DISPLAY_PERIOD_MS : displayPeriodMs - sinceDisplay();
+            takeDueAt = clock->msecs() + std::max<qint64>(DISPLAY_PERIOD_MS / 2, due);
         }
     }
     // The rest once other events have been served.

@@ -130,6 +130,11 @@ public:
 
     /** Takes every frame as soon as it arrives (auto reply answers at once). */
     void setWakeForEveryFrame(bool on);
+    /**
+     * Takes frames that keep coming every DISPLAY_PERIOD_MS, also while the display is slowed
+     * down for a stream, so that what follows each frame (the open plot) sees them at that pace.
+     */
+    void setTakeEveryPeriod(bool on) { takeEveryPeriod = on; }
 
     /** When something is next due (clock milliseconds), or -1. */
     qint64 nextWakeAt() const;
@@ -179,6 +184,7 @@ private:
     QString recvFliterStr;
     bool needRecvHeader = true;
     bool wakeForEveryFrame = false;
+    bool takeEveryPeriod = false;
     // Wider than the counters need: a long capture passes 4 GiB.
     quint64 recvTotal = 0;
     quint64 sendTotal = 0;

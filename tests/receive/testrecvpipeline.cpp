@@ -165,6 +165,8 @@ private slots:
     void pacing();
     void aFloodIsShownEveryTwoSecondsFromItsNewestFrames();
     void autoReplyTakesEveryFrameAtOnce();
+    void aStreamIsTakenEveryPeriodWhenAsked_data();
+    void aStreamIsTakenEveryPeriodWhenAsked();
     void aFloodIsTakenAndShownInSlices();
     void aFloodIsTakenInSlicesOnTheEventLoop_data();
     void aFloodIsTakenInSlicesOnTheEventLoop();
@@ -252,6 +254,40 @@ void TestRecvPipeline::autoReplyTakesEveryFrameAtOnce()
     QCOMPARE(handled, range(0, 90, 10));
     // The display keeps its own pace.
     QCOMPARE(s.display.updateTimes(), range(0, 120, 40));
+}
+
+void TestRecvPipeline::aStreamIsTakenEveryPeriodWhenAsked_data()
+{
+    // A screenful every 10 ms slows the display to every 500 ms. Frames are then taken only when
+    // the display is due, unless the window asks for every period (the open plot). The display
+    // keeps its pace either way, shown at the take closest to when it is due (half a period
+    // early at most).
+    QTest::addColumn<bool>("everyPeriod");
+    QTest::addColumn<QList<qint64>>("takes");
+    QTest::addColumn<QList<qint64>>("updates");
+    QTest::newRow("when the display is due")
+        << false << range(0, 2000, 500) << range(0, 2000, 500);
+    QTest::newRow("every period when asked")
+        << true << range(0, 2000, 40) << (range(0, 1920, 480) << 2420);
+}
+
+void TestRecvPipeline::aStreamIsTakenEveryPeriodWhenAsked()
+{
+    QFETCH(bool, everyPeriod);
+    QFETCH(QList<qint64>, takes);
+    QFETCH(QList<qint64>, updates);
+    Simulation s;
+    s.pipeline.setTakeEveryPeriod(everyPeriod);
+    QList<qint64> handled;
+    connect(&s.pipeline, &RecvPipeline::frameReceived, this, [&] {
+        if (handled.isEmpty() || handled.last() != s.clock.msecs())
+            handled.append(s.clock.msecs());
+    });
+    const Arrivals arrivals = every(10, 0, 200, textLines(30));
+    s.run(arrivals, 100000);
+    QCOMPARE(handled, takes);
+    QCOMPARE(s.display.updateTimes(), updates);
+    QCOMPARE(s.display.allRuns().size(), arrivals.size());
 }
 
 void TestRecvPipeline::aFloodIsTakenAndShownInSlices()

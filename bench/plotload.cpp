@@ -1,0 +1,374 @@
+// Plot benchmark: what the plot window "波形显示" costs under a stream of readings, offscreen.
+//
+//   bench_plot [--alone S] [--paced S] [--burst MiB] [--reps N]   (0 skips a part)
+//
+// Readings are lines of 16 name=value pairs ("ch01=12.345 ch02=-3.210 ..."), so each line is a
+// point of each of 16 series.
+//
+// --alone S (default 20): the plot window by itself, shown, fed 16 series at 1,000 points a
+//   second each (a frame of ten lines every 10 ms) for S seconds. Prints the CPU its thread
+//   used, as a share of one core, and how often it drew.
+// --paced S (default 20): the same readings from a device on a pseudo-terminal through the real
+//   worker and main window, first with the plot closed, then shown. Prints the window thread's
+//   CPU for both; the difference is what the plot costs there.
+// --burst MiB (default 64): MiB of such lines as fast as the line takes them, N times (default
+//   3) with the plot closed and with it open, interleaved. Prints the window thread's CPU and
+//   the time until everything was taken in, and how much slower the open runs were.
+//
+// CPU is the thread's own run time (CLOCK_THREAD_CPUTIME_ID), not wall time: the machine may be
+// busy with other work. Debug output is silenced: it is a log, not part of the work measured.
+
+#include "app/globals.h"
+#include "app/memorytuning.h"
+#include "app/myserialportinfo.h"
+#include "common/ptypair.h"
+#include "config/myconfigure.h"
+#include "mainwindow/mainwindow.h"
+#include "plot/plotcanvas.h"
+#include "plot/plotform.h"
+#include "serial/timestamp.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int SERIES = 16;
+constexpr int LINES_PER_SECOND = 1000;
+constexpr int TICK_MS = 10;
+// The main window hands the frames that arrived meanwhile over in one go, at most this often.
+constexpr int HANDOVER_MS = 40;
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// One line of readings: slow waves of different periods and sizes, with a little noise, so the
+// curves move as a sensor's would and the drawing is not a flat line.
+QByteArray readingLine(long n)
+{
+    QByteArray line;
+    for (int s = 0; s < SERIES; ++s) {
+        const double value =
+            (s + 1) * 10 * std::sin(double(n) / (300 + 37 * s)) + double((n * (s + 3)) % 17) * 0.05;
+        line += "ch" + QByteArray::number(s + 1).rightJustified(2, '0') + '=' +
+                QByteArray::number(value, 'f', 3) + (s + 1 < SERIES ? " " : "\r\n");
+    }
+    return line;
+}
+
+// Lines enough for `bytes`, whole lines only.
+QByteArray readingBlock(qint64 bytes, long *lines)
+{
+    QByteArray block;
+    long n = 0;
+    for (;;) {
+        const QByteArray line = readingLine(n);
+        if (block.size() + line.size() > bytes)
+            break;
+        block += line;
+        ++n;
+    }
+    if (lines)
+        *lines = n;
+    return block;
+}
+
+void writeAll(int fd, const char *data, qint64 size)
+{
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t w = ::write(fd, data + done, size_t(size - done));
+        if (w > 0)
+            done += w;
+        else if (errno != EINTR && errno != EAGAIN)
+            _exit(1);
+    }
+}
+
+// Devices run in a process of their own, so that their work does not count as ours.
+pid_t startPacedDevice(int masterFd, int seconds)
+{
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    std::vector<QByteArray> lines;
+    for (long n = 0; n < long(LINES_PER_SECOND) * seconds; ++n)
+        lines.push_back(readingLine(n));
+    QElapsedTimer clock;
+    clock.start();
+    size_t sent = 0;
+    while (sent < lines.size()) {
+        const size_t due =
+            std::min(lines.size(), size_t(clock.elapsed() * LINES_PER_SECOND / 1000));
+        QByteArray slice;
+        for (; sent < due; ++sent)
+            slice += lines[sent];
+        writeAll(masterFd, slice.constData(), slice.size());
+        usleep(TICK_MS * 1000);
+    }
+    _exit(0);
+}
+
+pid_t startBurstDevice(int masterFd, int mib)
+{
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    const QByteArray block = readingBlock(1024 * 1024, nullptr);
+    for (int i = 0; i < mib; ++i)
+        writeAll(masterFd, block.constData(), block.size());
+    _exit(0);
+}
+
+qint64 bytesTaken(const MainWindow &window)
+{
+    const FrameCache &cache = window.frameCache();
+    return qint64(cache.byteCount() - quint64(cache.size()) * FrameCache::PER_FRAME_OVERHEAD);
+}
+
+// Counts the drawings of the plot's canvas and the CPU they take: the filter delivers the paint
+// event itself, between two readings of the thread's clock.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    double cpu = 0;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        ++paints;
+        const double before = threadCpuSeconds();
+        watched->event(event);
+        cpu += threadCpuSeconds() - before;
+        return true;
+    }
+};
+
+void runAlone(QApplication &app, int seconds)
+{
+    PlotForm form(1.0f);
+    form.resize(640, 400);
+    form.show();
+    app.processEvents();
+    PaintCounter counter;
+    form.findChild<PlotCanvas *>()->installEventFilter(&counter);
+    // Frames made beforehand: the feeding itself should cost next to nothing.
+    std::vector<QByteArray> frames;
+    const int linesPerFrame = LINES_PER_SECOND * TICK_MS / 1000;
+    for (long n = 0; n < 4000; n += linesPerFrame) {
+        QByteArray frame;
+        for (int i = 0; i < linesPerFrame; ++i)
+            frame += readingLine(n + i);
+        frames.push_back(frame);
+    }
+    size_t next = 0;
+    QTimer feed;
+    feed.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&feed, &QTimer::timeout, [&] {
+        const QString stamp = currentTimeStamp();
+        for (int i = 0; i < HANDOVER_MS / TICK_MS; ++i)
+            form.addFrame(stamp, frames[next++ % frames.size()], true);
+    });
+    const double cpu0 = threadCpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    feed.start(HANDOVER_MS);
+    QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &app, &QCoreApplication::quit);
+    app.exec();
+    const double cpu = threadCpuSeconds() - cpu0;
+    const double elapsed = wall.elapsed() / 1000.0;
+    std::printf("alone: plot shown, %d series x %d points/s for %.1f s: window thread %.3f CPU s "
+                "= %.2f %% of a core; %d drawings (%.1f a second, %.2f ms CPU each); %lld points "
+                "in series 1\n",
+                SERIES, LINES_PER_SECOND, elapsed, cpu, 100 * cpu / elapsed, counter.paints,
+                counter.paints / elapsed, 1000 * counter.cpu / std::max(1, counter.paints),
+                form.plotData().points(0).size());
+}
+
+struct Fixture
+{
+    PtyPair pty;
+    QTemporaryDir dir;
+    std::unique_ptr<MySerialPortInfo> portInfo;
+    std::unique_ptr<MyConfigure> config;
+    Fixture()
+    {
+        const QString port = pty.slavePath();
+        portInfo = std::make_unique<MySerialPortInfo>([port] {
+            return QList<PortEntry>{{port, "bench"}};
+        });
+        config = std::make_unique<MyConfigure>(dir.filePath("duru.cfg"));
+        globalPortInfo = portInfo.get();
+        globalConfigure = config.get();
+    }
+};
+
+bool openPort(QApplication &app, MainWindow &window)
+{
+    window.findChild<QPushButton *>("openCloseComBtn")->click();
+    QElapsedTimer wait;
+    wait.start();
+    while (!window.portOpen && wait.elapsed() < 5000)
+        app.processEvents(QEventLoop::WaitForMoreEvents, 100);
+    return window.portOpen;
+}
+
+// Runs the device until the window has taken `bytes`; returns the window thread's CPU seconds
+// and the wall seconds it took.
+struct StreamCost
+{
+    double cpu = 0;  // the window thread's
+    double wall = 0; // until everything was taken in
+    int paints = 0;  // of the plot
+    double paintCpu = 0;
+    qint64 plotPoints = 0; // in series 1
+};
+
+StreamCost stream(QApplication &app, Fixture &f, bool plotShown, qint64 bytes,
+                  const std::function<pid_t(int)> &startDevice)
+{
+    MainWindow window;
+    globalMainWindow = &window;
+    window.show();
+    PaintCounter counter;
+    if (plotShown) {
+        window.showPlotWindow();
+        window.findChild<PlotCanvas *>()->installEventFilter(&counter);
+    }
+    if (!openPort(app, window)) {
+        std::fprintf(stderr, "could not open %s\n", qPrintable(f.pty.slavePath()));
+        std::exit(1);
+    }
+    app.processEvents();
+    const double cpu0 = threadCpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    const pid_t device = startDevice(f.pty.masterFd());
+    while (bytesTaken(window) < bytes && wall.elapsed() < 600000)
+        app.processEvents(QEventLoop::WaitForMoreEvents, 100);
+    window.flushPendingFrames();
+    StreamCost cost;
+    cost.cpu = threadCpuSeconds() - cpu0;
+    cost.wall = wall.elapsed() / 1000.0;
+    cost.paints = counter.paints;
+    cost.paintCpu = counter.cpu;
+    int status = 0;
+    waitpid(device, &status, 0);
+    const PlotForm *plot = window.findChild<PlotForm *>();
+    if (plot && plot->plotData().seriesCount() > 0)
+        cost.plotPoints = plot->plotData().points(0).size();
+    window.findChild<QPushButton *>("openCloseComBtn")->click();
+    globalMainWindow = nullptr;
+    return cost;
+}
+
+void runPaced(QApplication &app, Fixture &f, int seconds)
+{
+    long lines = long(LINES_PER_SECOND) * seconds;
+    qint64 bytes = 0;
+    for (long n = 0; n < lines; ++n)
+        bytes += readingLine(n).size();
+    for (const bool shown : {false, true}) {
+        const StreamCost cost = stream(app, f, shown, bytes,
+                                       [seconds](int fd) { return startPacedDevice(fd, seconds); });
+        std::printf("paced: %d series x %d points/s for %.1f s through the window, plot %s: "
+                    "window thread %.3f CPU s = %.2f %% of a core",
+                    SERIES, LINES_PER_SECOND, cost.wall, shown ? "shown " : "closed", cost.cpu,
+                    100 * cost.cpu / cost.wall);
+        if (shown) {
+            std::printf("; the plot drew %d times (%.1f a second) in %.3f CPU s = %.2f %% of a "
+                        "core; %lld points in series 1",
+                        cost.paints, cost.paints / cost.wall, cost.paintCpu,
+                        100 * cost.paintCpu / cost.wall, cost.plotPoints);
+        }
+        std::printf("\n");
+    }
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void runBurst(QApplication &app, Fixture &f, int mib, int reps)
+{
+    const qint64 bytes = readingBlock(1024 * 1024, nullptr).size() * qint64(mib);
+    std::vector<double> cpu[2], wall[2];
+    qint64 points = 0;
+    for (int rep = 0; rep < reps; ++rep) {
+        for (const bool open : {false, true}) {
+            const StreamCost cost =
+                stream(app, f, open, bytes, [mib](int fd) { return startBurstDevice(fd, mib); });
+            cpu[open].push_back(cost.cpu);
+            wall[open].push_back(cost.wall);
+            points = std::max(points, cost.plotPoints);
+            std::printf("burst %d: %d MiB of readings, plot %s: window thread %.3f CPU s, taken "
+                        "in within %.2f s",
+                        rep + 1, mib, open ? "open  " : "closed", cost.cpu, cost.wall);
+            if (open)
+                std::printf(" (%d drawings, %.3f CPU s)", cost.paints, cost.paintCpu);
+            std::printf("\n");
+        }
+    }
+    const double c0 = median(cpu[0]), c1 = median(cpu[1]);
+    const double w0 = median(wall[0]), w1 = median(wall[1]);
+    std::printf("burst medians: plot closed %.3f CPU s / %.2f s, open %.3f CPU s / %.2f s: the "
+                "open plot costs the window thread %+.1f %% CPU, %+.1f %% time (%lld points "
+                "in series 1)\n",
+                c0, w0, c1, w1, 100 * (c1 - c0) / c0, 100 * (w1 - w0) / w0, points);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    limitHeapArenas(); // as the program's main() does
+    QApplication app(argc, argv);
+    Q_INIT_RESOURCE(resources);
+    int alone = 20, paced = 20, burst = 64, reps = 3;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        const int value = args[i + 1].toInt();
+        if (args[i] == "--alone")
+            alone = value;
+        else if (args[i] == "--paced")
+            paced = value;
+        else if (args[i] == "--burst")
+            burst = value;
+        else if (args[i] == "--reps")
+            reps = std::max(1, value);
+    }
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &msg) {
+        if (type != QtDebugMsg && !msg.contains(QLatin1String("This plugin does not support")))
+            std::fprintf(stderr, "%s\n", qPrintable(msg));
+    });
+
+    if (alone > 0)
+        runAlone(app, alone);
+    Fixture f;
+    if (paced > 0)
+        runPaced(app, f, paced);
+    if (burst > 0)
+        runBurst(app, f, burst, reps);
+    return 0;
+}

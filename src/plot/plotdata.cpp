@@ -45,31 +45,47 @@ void PlotData::takeTime(int msecs)
 
 void PlotData::readLine(std::string_view line)
 {
-    PlotLineValue values[MAX_PLOT_SERIES];
     const int count = parsePlotLine(line, values);
     if (count == 0)
         return;
     const qint64 key =
         keyOfMsecs(std::max<qint64>(lineMsecs, 0)) + std::min(linesAtMsecs, LINES_PER_MSEC - 1);
     ++linesAtMsecs;
+    quint32 given = 0; // the series this line gave a value to, by bit
     for (int slot = 0; slot < count; ++slot) {
         const int series = seriesFor(values[slot].name, slot);
-        if (series < 0)
+        // A name the line gave before keeps its first value.
+        if (series < 0 || (given & (1u << series)))
             continue;
+        given |= 1u << series;
         seriesList[size_t(series)].points.append(key, values[slot].value);
         anyPoint = true;
     }
     newest = key;
 }
 
+namespace {
+// Names are short: comparing them here is quicker than a call to memcmp.
+bool sameName(const std::string &known, std::string_view name)
+{
+    if (known.size() != name.size())
+        return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (known[i] != name[i])
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 int PlotData::seriesFor(std::string_view name, int slot)
 {
     const int guess = seriesOfSlot[slot];
-    if (guess >= 0 && seriesList[size_t(guess)].name == name)
+    if (guess >= 0 && sameName(seriesList[size_t(guess)].name, name))
         return guess;
     int found = -1;
     for (int i = 0; i < seriesCount() && found < 0; ++i) {
-        if (seriesList[size_t(i)].name == name)
+        if (sameName(seriesList[size_t(i)].name, name))
             found = i;
     }
     if (found < 0) {

@@ -66,6 +66,7 @@ private:
     qint64 capacity;
     std::vector<Series> seriesList;
     PlotLineSplitter lines;
+    PlotLineValue values[MAX_PLOT_SERIES]; // of the line being read
     // The series the n-th value of the last line went to: lines usually repeat their layout.
     int seriesOfSlot[MAX_PLOT_SERIES];
     qint64 dayOffset = 0;

@@ -1,6 +1,7 @@
 #include "plot/plotlineparser.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 
 namespace {
@@ -47,6 +48,33 @@ constexpr std::size_t MAX_NAME_SIZE = 64;
 constexpr std::string_view positionNames[MAX_PLOT_SERIES] = {
     "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16"};
 
+constexpr double powersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+/**
+ * Plain decimals without an exponent and with at most 15 digits ("-12.345"), which is what
+ * devices print, read in a few steps. The result is the one from_chars gives: the digits make a
+ * whole number below 2^53 and the power of ten is exact, so their quotient is rounded once, to
+ * the nearest double. Returns false for anything else.
+ */
+bool readPlainDecimal(const char *p, const char *end, double *value, const char **after)
+{
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int fractionDigits = 0;
+    for (; p < end && is(*p, Digit); ++p, ++digits)
+        mantissa = mantissa * 10 + std::uint64_t(*p - '0');
+    if (p < end && *p == '.') {
+        for (++p; p < end && is(*p, Digit); ++p, ++digits, ++fractionDigits)
+            mantissa = mantissa * 10 + std::uint64_t(*p - '0');
+    }
+    if (digits == 0 || digits > 15 || (p < end && (*p == 'e' || *p == 'E')))
+        return false;
+    *value = double(mantissa) / powersOfTen[fractionDigits];
+    *after = p;
+    return true;
+}
+
 /** A number at p (signed, decimals, exponent); *after is where it ends. Finite values only. */
 bool readNumber(const char *p, const char *end, double *value, const char **after)
 {
@@ -59,11 +87,13 @@ bool readNumber(const char *p, const char *end, double *value, const char **afte
     if (p == end || !(is(*p, Digit) || (*p == '.' && p + 1 < end && is(p[1], Digit))))
         return false;
     double v = 0;
-    const std::from_chars_result r = std::from_chars(p, end, v, std::chars_format::general);
-    if (r.ec != std::errc() || !std::isfinite(v))
-        return false;
+    if (!readPlainDecimal(p, end, &v, after)) {
+        const std::from_chars_result r = std::from_chars(p, end, v, std::chars_format::general);
+        if (r.ec != std::errc() || !std::isfinite(v))
+            return false;
+        *after = r.ptr;
+    }
     *value = negative ? -v : v;
-    *after = r.ptr;
     return true;
 }
 
@@ -114,12 +144,8 @@ int readPairs(std::string_view line, PlotLineValue (&out)[MAX_PLOT_SERIES])
             p = q;
             continue;
         }
-        const std::string_view name(p, std::size_t(nameEnd - p));
-        bool known = name.size() > MAX_NAME_SIZE;
-        for (int i = 0; i < count && !known; ++i)
-            known = out[i].name == name;
-        if (!known)
-            out[count++] = {name, value};
+        if (std::size_t(nameEnd - p) <= MAX_NAME_SIZE)
+            out[count++] = {std::string_view(p, std::size_t(nameEnd - p)), value};
         // The unit: everything up to the next blank, tab or comma.
         p = after;
         while (p < end && !is(*p, Separator))

@@ -11,7 +11,7 @@ constexpr int MAX_PLOT_SERIES = 16;
 struct PlotLineValue
 {
     std::string_view name; // points into the line, or to a static "1" ... "16"
-    double value = 0;
+    double value;
 };
 
 /**
@@ -21,7 +21,7 @@ struct PlotLineValue
  *    A name starts with a letter, '_' or a non-ASCII byte and goes on with those, digits and
  *    '.'; blanks may stand around the '=' or ':'. Whatever follows the number up to the next
  *    blank, tab or comma is its unit and is ignored. A pair whose value is not a number gives
- *    nothing; a name given twice keeps its first value.
+ *    nothing. Repeated names are given as they come (the plot keeps the first).
  * 2. Otherwise a list of numbers separated by commas, blanks or tabs ("1.5, -2, 3e-3") gives
  *    the series "1", "2", ... by position. An empty field between two commas, nan and inf take
  *    their position and give nothing. Any other text makes the line text, not readings: it

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <cstring>
+
 #include <string>
 #include <string_view>
 
@@ -42,12 +44,24 @@ void PlotLineSplitter::split(const QByteArray &frame, bool linePerFrame, OnLine 
     const char *p = frame.constData();
     const char *const end = p + frame.size();
     bool sawLineEnd = false;
-    for (const char *q = p; q < end; ++q) {
-        if (*q == '\n' || *q == '\r') {
+    // Line ends are looked for with memchr, many times quicker than byte by byte: "\n" first,
+    // then any lone "\r" before it.
+    while (p < end) {
+        const char *lineFeed = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+        const char *stop = lineFeed ? lineFeed : end;
+        const char *q = static_cast<const char *>(std::memchr(p, '\r', size_t(stop - p)));
+        if (q) {
             endLine(p, q, onLine);
             p = q + 1;
-            sawLineEnd = true;
+            if (p == lineFeed) // "\r\n"
+                ++p;
+        } else if (lineFeed) {
+            endLine(p, lineFeed, onLine);
+            p = lineFeed + 1;
+        } else {
+            break;
         }
+        sawLineEnd = true;
     }
     const bool tailContinues =
         !linePerFrame || sawLineEnd || frame.size() > FrameSplitter::MAX_FRAME_BUFFER;

@@ -48,30 +48,40 @@ PlotSeriesBuffer::Chunk &PlotSeriesBuffer::chunkOf(qint64 index) const
 void PlotSeriesBuffer::append(qint64 key, double value)
 {
     const qint64 offset = end & OFFSET_MASK;
-    std::unique_ptr<Chunk> &slot = chunks[size_t((end >> CHUNK_BITS) & chunkMask)];
     if (offset == 0) {
+        std::unique_ptr<Chunk> &slot = chunks[size_t((end >> CHUNK_BITS) & chunkMask)];
         if (size() == capacity())
             first += CHUNK_POINTS; // the slot's points are the oldest: they make room
         if (!slot)
-            slot = std::make_unique<Chunk>();
+            slot.reset(
+                new Chunk); // not zeroed: every point and summary is written before it is read
+        current = slot.get();
     }
-    Chunk &c = *slot;
+    Chunk &c = *current;
     c.keys[offset] = key;
     c.values[offset] = value;
     // Each run's extremes start with its first point, so a reused chunk needs no reset.
-    auto fold = [value](bool starts, double &mn, double &mx) {
-        if (starts) {
-            mn = mx = value;
-        } else {
-            mn = std::min(mn, value);
-            mx = std::max(mx, value);
+    const qint64 fine = offset >> FINE_BITS;
+    const qint64 coarse = offset >> COARSE_BITS;
+    if ((offset & (FINE - 1)) == 0) {
+        c.fineMin[fine] = c.fineMax[fine] = value;
+        if ((offset & (COARSE - 1)) == 0) {
+            c.coarseMin[coarse] = c.coarseMax[coarse] = value;
+            if (offset == 0)
+                c.min = c.max = value;
         }
-    };
-    fold((offset & (FINE - 1)) == 0, c.fineMin[offset >> FINE_BITS],
-         c.fineMax[offset >> FINE_BITS]);
-    fold((offset & (COARSE - 1)) == 0, c.coarseMin[offset >> COARSE_BITS],
-         c.coarseMax[offset >> COARSE_BITS]);
-    fold(offset == 0, c.min, c.max);
+    } else {
+        c.fineMin[fine] = std::min(c.fineMin[fine], value);
+        c.fineMax[fine] = std::max(c.fineMax[fine], value);
+    }
+    if ((offset & (COARSE - 1)) != 0) {
+        c.coarseMin[coarse] = std::min(c.coarseMin[coarse], value);
+        c.coarseMax[coarse] = std::max(c.coarseMax[coarse], value);
+    }
+    if (offset != 0) {
+        c.min = std::min(c.min, value);
+        c.max = std::max(c.max, value);
+    }
     ++end;
 }
 
@@ -79,6 +89,7 @@ void PlotSeriesBuffer::clear()
 {
     for (std::unique_ptr<Chunk> &chunk : chunks)
         chunk.reset();
+    current = nullptr;
     first = end = 0;
 }
 

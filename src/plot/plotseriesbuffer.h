@@ -66,7 +66,8 @@ private:
 
     qint64 chunkMask; // chunk count - 1
     std::vector<std::unique_ptr<Chunk>>
-        chunks; // a ring: index i lives in chunk (i / CHUNK_POINTS) % count
+        chunks;               // a ring: index i lives in chunk (i / CHUNK_POINTS) % count
+    Chunk *current = nullptr; // the chunk the next point goes to, unless it starts a new one
     qint64 first = 0;
     qint64 end = 0;
 };

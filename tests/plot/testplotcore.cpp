@@ -110,8 +110,8 @@ void TestPlotCore::parseLine_data()
         << QByteArray("a=nan b=inf c=-Infinity d=2") << QStringList{"d"} << QList<double>{2};
     QTest::newRow("out of range gives nothing")
         << QByteArray("a=1e999 b=7") << QStringList{"b"} << QList<double>{7};
-    QTest::newRow("a name twice keeps the first")
-        << QByteArray("a=1 a=2") << QStringList{"a"} << QList<double>{1};
+    QTest::newRow("a name twice") << QByteArray("a=1 a=2") << QStringList{"a", "a"}
+                                  << QList<double>{1, 2};
     // No pair fits, and "a=nan" is no number: the line is text.
     QTest::newRow("only a nan pair") << QByteArray("a=nan") << QStringList{} << QList<double>{};
     QTest::newRow("clock time is no pair")
@@ -172,8 +172,11 @@ void TestPlotCore::framesToLines_data()
     QTest::addColumn<bool>("linePerFrame");
     QTest::addColumn<QList<double>>("values");
 
+    // Every kind of line end; "a=5" waits for the rest of its line.
     QTest::newRow("lines in a frame")
-        << QList<QByteArray>{"a=1\r\na=2\na=3\r"} << true << QList<double>{1, 2, 3};
+        << QList<QByteArray>{"a=1\r\na=2\na=3\ra=4\r\r\na=5"} << true << QList<double>{1, 2, 3, 4};
+    QTest::newRow("a name twice in a line keeps the first")
+        << QList<QByteArray>{"a=1 a=2\r\na=3\r\n"} << true << QList<double>{1, 3};
     QTest::newRow("a frame without line end is a line")
         << QList<QByteArray>{"a=5", "a=6"} << true << QList<double>{5, 6};
     // The line end came first; the rest of the last line follows in the next frame.

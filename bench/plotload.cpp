@@ -1,10 +1,13 @@
 // Plot benchmark: what the plot window "波形显示" costs under a stream of readings, offscreen.
 //
-//   bench_plot [--alone S] [--paced S] [--burst MiB] [--reps N]   (0 skips a part)
+//   bench_plot [--parse MiB] [--alone S] [--paced S] [--burst MiB] [--reps N]   (0 skips a part)
 //
 // Readings are lines of 16 name=value pairs ("ch01=12.345 ch02=-3.210 ..."), so each line is a
 // point of each of 16 series.
 //
+// --parse MiB (default 64): the plot's reading alone, no window: MiB of such lines, and of the
+//   peer harness' text lines ("t=000123 v=4.56"), handed to the plot's data in frames of about
+//   1 KiB as the serial worker cuts a stream. Prints the CPU per MiB and per value.
 // --alone S (default 20): the plot window by itself, shown, fed 16 series at 1,000 points a
 //   second each (a frame of ten lines every 10 ms) for S seconds. Prints the CPU its thread
 //   used, as a share of one core, and how often it drew.
@@ -25,10 +28,13 @@
 #include "config/myconfigure.h"
 #include "mainwindow/mainwindow.h"
 #include "plot/plotcanvas.h"
+#include "plot/plotdata.h"
 #include "plot/plotform.h"
 #include "serial/timestamp.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -57,6 +63,27 @@ double threadCpuSeconds()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// CPU seconds of the thread with this name (the plot reads frames on its "PlotReader" thread),
+// from the scheduler's run time in nanoseconds.
+double namedThreadCpuSeconds(const QString &name)
+{
+    double seconds = 0;
+    for (const QString &tid :
+         QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm("/proc/self/task/" + tid + "/comm");
+        QFile schedstat("/proc/self/task/" + tid + "/schedstat");
+        if (comm.open(QIODevice::ReadOnly) && schedstat.open(QIODevice::ReadOnly) &&
+            QString::fromLatin1(comm.readAll().trimmed()) == name)
+            seconds += schedstat.readAll().split(' ').value(0).toDouble() / 1e9;
+    }
+    return seconds;
+}
+
+double readerCpuSeconds()
+{
+    return namedThreadCpuSeconds(QStringLiteral("PlotReader"));
 }
 
 // One line of readings: slow waves of different periods and sizes, with a little noise, so the
@@ -162,6 +189,49 @@ public:
     }
 };
 
+// Frames of whole lines, about as large as the serial worker cuts a fast stream into.
+std::vector<QByteArray> framesOf(const QByteArray &text)
+{
+    std::vector<QByteArray> frames;
+    for (qint64 at = 0; at < text.size(); at += 1024)
+        frames.push_back(text.mid(int(at), 1024));
+    return frames;
+}
+
+void runParse(int mib)
+{
+    QByteArray harnessLines;
+    for (long n = 0; harnessLines.size() < 1024 * 1024; ++n)
+        harnessLines += "t=" + QByteArray::number(qlonglong(n % 1000000)).rightJustified(6, '0') +
+                        " v=4.56\r\n";
+    const struct
+    {
+        const char *name;
+        QByteArray block;
+        int valuesPerLine;
+        int lineSize;
+    } kinds[] = {
+        {"16 series", readingBlock(1024 * 1024, nullptr), SERIES, int(readingLine(0).size())},
+        {"harness text", harnessLines, 2, 17},
+    };
+    for (const auto &kind : kinds) {
+        const std::vector<QByteArray> frames = framesOf(kind.block);
+        PlotData data;
+        const QString stamp = currentTimeStamp();
+        const double cpu0 = threadCpuSeconds();
+        for (int i = 0; i < mib; ++i) {
+            for (const QByteArray &frame : frames)
+                data.addFrame(stamp, frame, true);
+        }
+        const double cpu = threadCpuSeconds() - cpu0;
+        const double values = double(kind.block.size()) * mib / kind.lineSize * kind.valuesPerLine;
+        std::printf("parse: %d MiB of %s lines: %.3f CPU s = %.1f ms per MiB, %.1f ns per value; "
+                    "%lld points in series 1\n",
+                    mib, kind.name, cpu, 1000 * cpu / mib, 1e9 * cpu / values,
+                    data.points(0).size());
+    }
+}
+
 void runAlone(QApplication &app, int seconds)
 {
     PlotForm form(1.0f);
@@ -188,19 +258,22 @@ void runAlone(QApplication &app, int seconds)
             form.addFrame(stamp, frames[next++ % frames.size()], true);
     });
     const double cpu0 = threadCpuSeconds();
+    const double reader0 = readerCpuSeconds();
     QElapsedTimer wall;
     wall.start();
     feed.start(HANDOVER_MS);
     QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &app, &QCoreApplication::quit);
     app.exec();
     const double cpu = threadCpuSeconds() - cpu0;
+    const double reader = readerCpuSeconds() - reader0;
     const double elapsed = wall.elapsed() / 1000.0;
+    form.catchUp();
     std::printf("alone: plot shown, %d series x %d points/s for %.1f s: window thread %.3f CPU s "
-                "= %.2f %% of a core; %d drawings (%.1f a second, %.2f ms CPU each); %lld points "
-                "in series 1\n",
+                "= %.2f %% of a core; %d drawings (%.1f a second, %.2f ms CPU each); reader "
+                "thread %.3f CPU s = %.2f %% of a core; %lld points in series 1\n",
                 SERIES, LINES_PER_SECOND, elapsed, cpu, 100 * cpu / elapsed, counter.paints,
-                counter.paints / elapsed, 1000 * counter.cpu / std::max(1, counter.paints),
-                form.plotData().points(0).size());
+                counter.paints / elapsed, 1000 * counter.cpu / std::max(1, counter.paints), reader,
+                100 * reader / elapsed, form.plotData().points(0).size());
 }
 
 struct Fixture
@@ -239,6 +312,8 @@ struct StreamCost
     double wall = 0; // until everything was taken in
     int paints = 0;  // of the plot
     double paintCpu = 0;
+    double readerCpu = 0;  // the plot's reader thread
+    double catchUp = 0;    // seconds the window waited for the reader at the end
     qint64 plotPoints = 0; // in series 1
 };
 
@@ -259,6 +334,7 @@ StreamCost stream(QApplication &app, Fixture &f, bool plotShown, qint64 bytes,
     }
     app.processEvents();
     const double cpu0 = threadCpuSeconds();
+    const double reader0 = readerCpuSeconds();
     QElapsedTimer wall;
     wall.start();
     const pid_t device = startDevice(f.pty.masterFd());
@@ -272,41 +348,62 @@ StreamCost stream(QApplication &app, Fixture &f, bool plotShown, qint64 bytes,
     cost.paintCpu = counter.cpu;
     int status = 0;
     waitpid(device, &status, 0);
-    const PlotForm *plot = window.findChild<PlotForm *>();
-    if (plot && plot->plotData().seriesCount() > 0)
-        cost.plotPoints = plot->plotData().points(0).size();
+    PlotForm *plot = window.findChild<PlotForm *>();
+    if (plot) {
+        // What the reader still had to read once the window had taken everything in.
+        QElapsedTimer behind;
+        behind.start();
+        plot->catchUp();
+        cost.catchUp = behind.elapsed() / 1000.0;
+        cost.readerCpu = readerCpuSeconds() - reader0;
+        if (plot->plotData().seriesCount() > 0)
+            cost.plotPoints = plot->plotData().points(0).size();
+    }
     window.findChild<QPushButton *>("openCloseComBtn")->click();
     globalMainWindow = nullptr;
     return cost;
-}
-
-void runPaced(QApplication &app, Fixture &f, int seconds)
-{
-    long lines = long(LINES_PER_SECOND) * seconds;
-    qint64 bytes = 0;
-    for (long n = 0; n < lines; ++n)
-        bytes += readingLine(n).size();
-    for (const bool shown : {false, true}) {
-        const StreamCost cost = stream(app, f, shown, bytes,
-                                       [seconds](int fd) { return startPacedDevice(fd, seconds); });
-        std::printf("paced: %d series x %d points/s for %.1f s through the window, plot %s: "
-                    "window thread %.3f CPU s = %.2f %% of a core",
-                    SERIES, LINES_PER_SECOND, cost.wall, shown ? "shown " : "closed", cost.cpu,
-                    100 * cost.cpu / cost.wall);
-        if (shown) {
-            std::printf("; the plot drew %d times (%.1f a second) in %.3f CPU s = %.2f %% of a "
-                        "core; %lld points in series 1",
-                        cost.paints, cost.paints / cost.wall, cost.paintCpu,
-                        100 * cost.paintCpu / cost.wall, cost.plotPoints);
-        }
-        std::printf("\n");
-    }
 }
 
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void runPaced(QApplication &app, Fixture &f, int seconds, int reps)
+{
+    long lines = long(LINES_PER_SECOND) * seconds;
+    qint64 bytes = 0;
+    for (long n = 0; n < lines; ++n)
+        bytes += readingLine(n).size();
+    std::vector<double> share[2], paint, reader;
+    for (int rep = 0; rep < reps; ++rep) {
+        for (const bool shown : {false, true}) {
+            if (qEnvironmentVariableIsSet("BENCH_PLOT_ONLY") &&
+                qgetenv("BENCH_PLOT_ONLY") != (shown ? "shown" : "closed"))
+                continue;
+            const StreamCost cost = stream(
+                app, f, shown, bytes, [seconds](int fd) { return startPacedDevice(fd, seconds); });
+            share[shown].push_back(100 * cost.cpu / cost.wall);
+            std::printf("paced %d: %d series x %d points/s for %.1f s through the window, plot "
+                        "%s: window thread %.3f CPU s = %.2f %% of a core",
+                        rep + 1, SERIES, LINES_PER_SECOND, cost.wall, shown ? "shown " : "closed",
+                        cost.cpu, 100 * cost.cpu / cost.wall);
+            if (shown) {
+                paint.push_back(100 * cost.paintCpu / cost.wall);
+                reader.push_back(100 * cost.readerCpu / cost.wall);
+                std::printf("; the plot drew %d times (%.1f a second) in %.3f CPU s = %.2f %% of "
+                            "a core; its reader thread %.3f CPU s = %.2f %% of a core; %lld "
+                            "points in series 1",
+                            cost.paints, cost.paints / cost.wall, cost.paintCpu, paint.back(),
+                            cost.readerCpu, reader.back(), cost.plotPoints);
+            }
+            std::printf("\n");
+        }
+    }
+    std::printf("paced medians: window thread %.2f %% of a core with the plot closed, %.2f %% "
+                "shown, of which drawing the plot %.2f %%; the plot's reader thread %.2f %%\n",
+                median(share[0]), median(share[1]), median(paint), median(reader));
 }
 
 void runBurst(QApplication &app, Fixture &f, int mib, int reps)
@@ -325,7 +422,9 @@ void runBurst(QApplication &app, Fixture &f, int mib, int reps)
                         "in within %.2f s",
                         rep + 1, mib, open ? "open  " : "closed", cost.cpu, cost.wall);
             if (open)
-                std::printf(" (%d drawings, %.3f CPU s)", cost.paints, cost.paintCpu);
+                std::printf(" (%d drawings, %.3f CPU s; reader thread %.3f CPU s, %.2f s more to "
+                            "read the rest)",
+                            cost.paints, cost.paintCpu, cost.readerCpu, cost.catchUp);
             std::printf("\n");
         }
     }
@@ -345,11 +444,13 @@ int main(int argc, char *argv[])
     limitHeapArenas(); // as the program's main() does
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(resources);
-    int alone = 20, paced = 20, burst = 64, reps = 3;
+    int parse = 64, alone = 20, paced = 20, burst = 64, reps = 3;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         const int value = args[i + 1].toInt();
-        if (args[i] == "--alone")
+        if (args[i] == "--parse")
+            parse = value;
+        else if (args[i] == "--alone")
             alone = value;
         else if (args[i] == "--paced")
             paced = value;
@@ -363,11 +464,13 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "%s\n", qPrintable(msg));
     });
 
+    if (parse > 0)
+        runParse(parse);
     if (alone > 0)
         runAlone(app, alone);
     Fixture f;
     if (paced > 0)
-        runPaced(app, f, paced);
+        runPaced(app, f, paced, reps);
     if (burst > 0)
         runBurst(app, f, burst, reps);
     return 0;

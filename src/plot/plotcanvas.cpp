@@ -5,6 +5,7 @@
 #include "plot/plotrasterizer.h"
 
 #include <QMouseEvent>
+#include <QMutexLocker>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QWheelEvent>
@@ -89,7 +90,8 @@ struct PlotCanvas::View
     }
 };
 
-PlotCanvas::PlotCanvas(const PlotData &data, QWidget *parent) : QWidget(parent), data(data)
+PlotCanvas::PlotCanvas(const PlotData &data, QMutex &dataLock, QWidget *parent)
+    : QWidget(parent), data(data), dataLock(dataLock)
 {
     setMouseTracking(true);
     // The drawing covers every pixel: nothing needs to be painted beneath it first.
@@ -129,6 +131,7 @@ void PlotCanvas::setPaused(bool on)
 {
     if (on == paused)
         return;
+    QMutexLocker lock(&dataLock);
     pausedEndKey = viewEndKey();
     paused = on;
     update();
@@ -147,6 +150,7 @@ void PlotCanvas::dataCleared()
 {
     hidden.clear();
     columnCaches.clear();
+    QMutexLocker lock(&dataLock);
     pausedEndKey = viewEndKey();
     update();
 }
@@ -172,6 +176,7 @@ std::vector<int> PlotCanvas::shownSeries() const
 void PlotCanvas::paintEvent(QPaintEvent *)
 {
     sinceDrawing.start();
+    QMutexLocker lock(&dataLock);
     QPainter painter(this);
     int bytesPerLine = 0;
     qreal ratio = 1;

@@ -12,6 +12,7 @@
 #include <vector>
 
 class PlotData;
+class QMutex;
 class QPainter;
 
 /**
@@ -33,7 +34,8 @@ public:
     static constexpr qint64 MAX_WINDOW_MSECS = 10 * 60 * 1000;
     static constexpr qint64 DEFAULT_WINDOW_MSECS = 10 * 1000;
 
-    PlotCanvas(const PlotData &data, QWidget *parent = nullptr);
+    /** data: read only while holding dataLock. */
+    PlotCanvas(const PlotData &data, QMutex &dataLock, QWidget *parent = nullptr);
 
     /** The colour of the n-th series (a fixed palette of sixteen). */
     static QColor seriesColor(int series);
@@ -75,6 +77,7 @@ private:
     void drawReadout(QPainter &painter, const View &view, const std::vector<int> &shown);
 
     const PlotData &data;
+    QMutex &dataLock;
     std::vector<bool> hidden; // by series
     qint64 windowMsecs = DEFAULT_WINDOW_MSECS;
     bool paused = false;

@@ -3,6 +3,7 @@
 #include "mainwindow/scalefactor.h"
 #include "plot/plotcanvas.h"
 #include "plot/plotcsv.h"
+#include "plot/plotreader.h"
 #include "ui/dialogseam.h"
 
 #include <QCheckBox>
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMutexLocker>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSaveFile>
@@ -19,6 +21,10 @@
 #include <cmath>
 
 namespace {
+// The reader takes time only that nothing else wants: a flood of numbers never slows taking the
+// bytes in, and what it cannot read meanwhile it reads once the flood is over.
+constexpr QThread::Priority READER_PRIORITY = QThread::NormalPriority;
+
 template <typename W> W *make(QWidget *parent, const char *name)
 {
     auto *widget = new W(parent);
@@ -73,7 +79,7 @@ PlotForm::PlotForm(float scaleFactor, QWidget *parent) : QWidget(parent), scaleF
     QPalette white = plotArea->palette();
     white.setColor(QPalette::Window, Qt::white);
     plotArea->setPalette(white);
-    canvas = new PlotCanvas(data, plotArea);
+    canvas = new PlotCanvas(data, dataLock, plotArea);
     canvas->setObjectName(QStringLiteral("plotCanvas"));
     auto *legend = make<QWidget>(plotArea, "plotLegend");
     legend->setMinimumWidth(scaled(90));
@@ -98,7 +104,21 @@ PlotForm::PlotForm(float scaleFactor, QWidget *parent) : QWidget(parent), scaleF
         const QSignalBlocker quiet(plotWindowSpinBox);
         plotWindowSpinBox->setValue(double(msecs) / 1000.0);
     });
+    reader = new PlotReader(data, dataLock);
+    reader->moveToThread(&readerThread);
+    connect(&readerThread, &QThread::finished, reader, &QObject::deleteLater);
+    connect(reader, &PlotReader::framesWaiting, reader, &PlotReader::readWaiting);
+    connect(reader, &PlotReader::dataChanged, this, &PlotForm::dataRead);
+    readerThread.setObjectName(QStringLiteral("PlotReader"));
+    readerThread.start(READER_PRIORITY);
+
     QMetaObject::connectSlotsByName(this);
+}
+
+PlotForm::~PlotForm()
+{
+    readerThread.quit();
+    readerThread.wait();
 }
 
 int PlotForm::scaled(int designValue) const
@@ -121,19 +141,25 @@ void PlotForm::hideEvent(QHideEvent *event)
 void PlotForm::addFrame(const QString &timeStamp, const QByteArray &frame, bool linePerFrame)
 {
     // Closed, the plot costs nothing; what came meanwhile is not in it.
-    if (!isVisible())
-        return;
-    const qint64 newestBefore = data.newestKey();
-    const int seriesBefore = data.seriesCount();
-    data.addFrame(timeStamp, frame, linePerFrame);
-    if (data.seriesCount() != seriesBefore)
+    if (isVisible())
+        reader->push(timeStamp, frame, linePerFrame);
+}
+
+void PlotForm::catchUp()
+{
+    reader->catchUp();
+}
+
+void PlotForm::dataRead()
+{
+    QMutexLocker lock(&dataLock);
+    if (data.seriesCount() != legendBoxes.size())
         addLegendEntries();
     if (data.namesRefused() && !refusalShown) {
         refusalShown = true;
         showNotice(QStringLiteral("最多%1条曲线，其余名称已忽略").arg(MAX_PLOT_SERIES), false);
     }
-    if (data.newestKey() != newestBefore)
-        canvas->dataChanged();
+    canvas->dataChanged();
 }
 
 void PlotForm::addLegendEntries()
@@ -168,7 +194,7 @@ void PlotForm::on_plotPauseBtn_clicked()
 
 void PlotForm::on_plotClearBtn_clicked()
 {
-    data.clear();
+    reader->clear();
     qDeleteAll(legendBoxes);
     legendBoxes.clear();
     refusalShown = false;
@@ -193,7 +219,9 @@ void PlotForm::on_plotSaveCsvBtn_clicked()
         return;
     // Written beside the target and renamed over it when complete: a failed save leaves any
     // earlier file as it was.
+    catchUp();
     QSaveFile file(name);
+    QMutexLocker lock(&dataLock);
     const bool saved = file.open(QIODevice::WriteOnly) && writePlotCsv(data, file) && file.commit();
     showNotice(saved ? QStringLiteral("已保存") : QStringLiteral("保存失败"), saved);
 }

@@ -3,9 +3,12 @@
 #include "plot/plotdata.h"
 
 #include <QList>
+#include <QMutex>
+#include <QThread>
 #include <QWidget>
 
 class PlotCanvas;
+class PlotReader;
 class QCheckBox;
 class QDoubleSpinBox;
 class QLabel;
@@ -14,17 +17,22 @@ class QVBoxLayout;
 
 /**
  * The plot window "波形显示": curves of the numbers in received text, a legend whose entries
- * switch series on and off, a time window, pause, clear, and export as CSV or PNG. It reads
- * frames only while it is open; closing only hides it, so it keeps its contents and size.
+ * switch series on and off, a time window, pause, clear, and export as CSV or PNG. It takes
+ * frames only while it is open; closing only hides it, so it keeps its contents and size. The
+ * frames are read on a thread of the window's own (see PlotReader).
  */
 class PlotForm : public QWidget
 {
     Q_OBJECT
 public:
     explicit PlotForm(float scaleFactor, QWidget *parent = nullptr);
+    ~PlotForm() override;
 
     /** A received frame; ignored while the window is closed. See PlotData::addFrame. */
     void addFrame(const QString &timeStamp, const QByteArray &data, bool linePerFrame);
+    /** Reads the frames that still wait, now, and shows them. */
+    void catchUp();
+    /** What the plot holds; read it after catchUp() and before any further frame. */
     const PlotData &plotData() const { return data; }
 
 signals:
@@ -43,6 +51,7 @@ private slots:
     void on_plotWindowSpinBox_valueChanged(double seconds);
 
 private:
+    void dataRead();
     int scaled(int designValue) const;
     void addLegendEntries();
     void showNotice(const QString &text, bool success);
@@ -50,6 +59,9 @@ private:
 
     float scaleFactor;
     PlotData data;
+    QMutex dataLock; // held by whoever touches data
+    QThread readerThread;
+    PlotReader *reader = nullptr; // lives on readerThread
     PlotCanvas *canvas = nullptr;
     QWidget *plotArea = nullptr; // the canvas and the legend, as saved to a picture
     QVBoxLayout *legendLayout = nullptr;

@@ -58,6 +58,7 @@ void feedTwoSeries(PlotForm &form, int readings, int firstReading = 0)
                       QByteArray::number(i % 50) + "," + QByteArray::number(100 - i % 50) + "\r\n",
                       true);
     }
+    form.catchUp();
 }
 
 int pixelsOf(const QImage &image, const QColor &color)
@@ -140,6 +141,7 @@ void TestPlotForm::keepsItsContentsAndSizeAndReadsOnlyWhileOpen()
     auto *plot = w->findChild<PlotForm *>();
     plot->resize(700, 450);
     w->handleNewRecvFrame(stamp(36000000), "temp=24.15C hum=49.3%\r\n");
+    plot->catchUp();
     QCOMPARE(plot->plotData().seriesCount(), 2);
 
     plot->close();
@@ -148,10 +150,13 @@ void TestPlotForm::keepsItsContentsAndSizeAndReadsOnlyWhileOpen()
     w->showPlotWindow();
     QCOMPARE(w->findChild<PlotForm *>(), plot);
     QCOMPARE(plot->size(), QSize(700, 450));
+    plot->catchUp();
     QCOMPARE(plot->plotData().seriesCount(), 2);
     QCOMPARE(plot->plotData().points(0).size(), 1);
     w->handleNewRecvFrame(stamp(36000200), "temp=26 hum=51\r\n");
-    QCOMPARE(plot->plotData().points(0).size(), 2);
+    // Read on the plot's own thread, with no help.
+    QTRY_COMPARE(plot->findChildren<QCheckBox *>("plotLegendCheckBox").size(), 2);
+    QTRY_COMPARE(plot->plotData().points(0).size(), 2);
 }
 
 void TestPlotForm::leavesTheReceiveAreaAsItIs()
@@ -261,6 +266,7 @@ void TestPlotForm::exportsCsv()
     form.addFrame(QStringLiteral("10:00:00.500"), "temp=-0.1 hum=1e-7\r\ntemp=3\r\n", true);
     form.addFrame(QStringLiteral("10:00:01.000"), "hum=50\r\nnoise\r\n", true);
 
+    // The export waits for what was not read yet.
     QTemporaryDir dir;
     DialogSeam::answerNextSaveFileName(dir.filePath("plot")); // the suffix is added
     QTest::mouseClick(form.findChild<QPushButton *>("plotSaveCsvBtn"), Qt::LeftButton);
@@ -297,6 +303,7 @@ void TestPlotForm::exportRefusals()
     // Sixteen series at most; the window says so once.
     for (int i = 0; i < 20; ++i)
         form.addFrame(QStringLiteral("10:00:01.000"), "s" + QByteArray::number(i) + "=1\r\n", true);
+    form.catchUp();
     QCOMPARE(form.findChildren<QCheckBox *>("plotLegendCheckBox").size(), 16);
     QVERIFY(notice->text().contains(QStringLiteral("16")));
 

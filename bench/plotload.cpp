@@ -314,6 +314,7 @@ struct StreamCost
     double paintCpu = 0;
     double readerCpu = 0;  // the plot's reader thread
     double catchUp = 0;    // seconds the window waited for the reader at the end
+    qint64 worstStall = 0; // ms: the worst lateness of a 10 ms timer on the window thread
     qint64 plotPoints = 0; // in series 1
 };
 
@@ -332,7 +333,25 @@ StreamCost stream(QApplication &app, Fixture &f, bool plotShown, qint64 bytes,
         std::fprintf(stderr, "could not open %s\n", qPrintable(f.pty.slavePath()));
         std::exit(1);
     }
-    app.processEvents();
+    // The windows are shown and painted for the first time before anything is measured.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 500)
+        app.processEvents(QEventLoop::WaitForMoreEvents, 50);
+    // How long the window stops answering: how late a 10 ms timer fires.
+    QElapsedTimer tick;
+    qint64 worstStall = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (tick.isValid()) {
+            worstStall = std::max(worstStall, tick.elapsed() - 10);
+            if (qEnvironmentVariableIsSet("BENCH_STALLS") && tick.elapsed() > 40)
+                std::fprintf(stderr, "stall %lld ms\n", tick.elapsed() - 10);
+        }
+        tick.restart();
+    });
+    probe.start(10);
     const double cpu0 = threadCpuSeconds();
     const double reader0 = readerCpuSeconds();
     QElapsedTimer wall;
@@ -341,7 +360,9 @@ StreamCost stream(QApplication &app, Fixture &f, bool plotShown, qint64 bytes,
     while (bytesTaken(window) < bytes && wall.elapsed() < 600000)
         app.processEvents(QEventLoop::WaitForMoreEvents, 100);
     window.flushPendingFrames();
+    probe.stop();
     StreamCost cost;
+    cost.worstStall = worstStall;
     cost.cpu = threadCpuSeconds() - cpu0;
     cost.wall = wall.elapsed() / 1000.0;
     cost.paints = counter.paints;
@@ -419,8 +440,9 @@ void runBurst(QApplication &app, Fixture &f, int mib, int reps)
             wall[open].push_back(cost.wall);
             points = std::max(points, cost.plotPoints);
             std::printf("burst %d: %d MiB of readings, plot %s: window thread %.3f CPU s, taken "
-                        "in within %.2f s",
-                        rep + 1, mib, open ? "open  " : "closed", cost.cpu, cost.wall);
+                        "in within %.2f s, worst stall %lld ms",
+                        rep + 1, mib, open ? "open  " : "closed", cost.cpu, cost.wall,
+                        cost.worstStall);
             if (open)
                 std::printf(" (%d drawings, %.3f CPU s; reader thread %.3f CPU s, %.2f s more to "
                             "read the rest)",

@@ -148,6 +148,8 @@ void PlotForm::addFrame(const QString &timeStamp, const QByteArray &frame, bool 
 void PlotForm::catchUp()
 {
     reader->catchUp();
+    // The reader thread may have read the last frames itself, its word still on the way.
+    dataRead();
 }
 
 void PlotForm::dataRead()

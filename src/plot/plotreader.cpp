@@ -20,18 +20,10 @@ void PlotReader::push(const QString &timeStamp, const QByteArray &frame, bool li
     }
     if (tell)
         emit framesWaiting();
-    if (behind) {
-        // Down to half the bound, so that this happens in steps, not at every frame.
-        for (;;) {
-            {
-                QMutexLocker lock(&queueLock);
-                if (waitingBytes <= MAX_BEHIND_BYTES / 2)
-                    break;
-            }
-            readPortion();
-        }
+    // One portion for every frame that comes while the reader is behind: more than the frame
+    // brings, so what waits shrinks, and never a long stop for the window.
+    if (behind && readPortion())
         emit dataChanged();
-    }
 }
 
 bool PlotReader::readPortion()

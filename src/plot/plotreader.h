@@ -14,8 +14,9 @@ class PlotData;
  * numbers never holds up taking the bytes in. The window's thread hands frames over with push();
  * the reader thread reads them in the order they came, a portion at a time, and says when the
  * data changed. The data are shared with the window, which draws them: whoever touches them
- * holds the data lock. A reader that falls more than MAX_BEHIND_BYTES behind (a machine with no
- * time to spare) is helped by the window's thread, so what waits stays bounded.
+ * holds the data lock. While the reader is more than MAX_BEHIND_BYTES behind (a machine with no
+ * time to spare), the window's thread reads a portion for every frame it hands over, so what
+ * waits stays bounded.
  *
  * Lives on the reader thread; push(), catchUp() and clear() are for the window's thread.
  */

@@ -3,6 +3,7 @@
 // The few places where Qt 5.15 and Qt 6 differ in what this program uses. Everything else builds
 // unchanged against both; a difference found later belongs here too, not in an #if at its use.
 
+#include <QPoint>
 #include <QtGlobal>
 
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
@@ -24,5 +25,16 @@ inline void useUtf8ForLocalText()
 {
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+#endif
+}
+
+/** Where a mouse event (QMouseEvent) happened, in the coordinates of the widget that got it. */
+template<typename MouseEvent>
+QPoint mouseEventPosition(const MouseEvent *event)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    return event->position().toPoint();
+#else
+    return event->pos();
 #endif
 }

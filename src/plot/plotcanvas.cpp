@@ -1,5 +1,6 @@
 #include "plot/plotcanvas.h"
 
+#include "app/qtcompat.h"
 #include "plot/plotaxis.h"
 #include "plot/plotdata.h"
 #include "plot/plotrasterizer.h"
@@ -30,21 +31,6 @@ constexpr int MARGIN = 8;
 // Ticks keep this much room between them.
 constexpr double VALUE_TICK_SPACING_LINES = 2.5;
 constexpr int TIME_LABEL_GAP = 24;
-
-QPoint pointerPosition(const QMouseEvent *event)
-{
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    return event->position().toPoint();
-#else
-    return event->pos();
-#endif
-}
-
-// Floor division: views shortly after the first midnight start at negative keys.
-qint64 floorDiv(qint64 a, qint64 b)
-{
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
-}
 
 } // namespace
 
@@ -270,7 +256,8 @@ PlotValueTicks PlotCanvas::layOut(View *view, const std::vector<int> &shown)
         view->columns = std::max(1, int(view->area.width() * view->ratio));
         view->rows = std::max(2, int(view->area.height() * view->ratio));
         view->keysPerColumn = std::max<qint64>(1, (windowKeys + view->columns - 1) / view->columns);
-        view->firstColumn = floorDiv(endKey - 1, view->keysPerColumn) - view->columns + 1;
+        view->firstColumn =
+            PlotColumnCache::columnOf(endKey - 1, view->keysPerColumn) - view->columns + 1;
 
         // The y axis fits the shown series within the view.
         double min = std::numeric_limits<double>::infinity();
@@ -424,7 +411,7 @@ void PlotCanvas::wheelEvent(QWheelEvent *event)
 
 void PlotCanvas::mouseMoveEvent(QMouseEvent *event)
 {
-    const QPoint at = pointerPosition(event);
+    const QPoint at = mouseEventPosition(event);
     pointerX = at.x();
     pointerY = at.y();
     update();

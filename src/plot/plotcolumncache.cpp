@@ -4,13 +4,12 @@
 
 #include <algorithm>
 
-namespace {
-// Division rounding toward minus infinity: keys before the first day's midnight are negative.
-qint64 floorDiv(qint64 a, qint64 b)
+qint64 PlotColumnCache::columnOf(qint64 key, qint64 keysPerColumn)
 {
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+    // Rounded toward minus infinity: keys before the first day's midnight are negative.
+    const qint64 column = key / keysPerColumn;
+    return column - ((key % keysPerColumn != 0) && (key < 0));
 }
-} // namespace
 
 void PlotColumnCache::clear()
 {
@@ -53,5 +52,5 @@ void PlotColumnCache::reduce(const PlotSeriesBuffer &series, qint64 keysPerColum
     seriesFirst = series.firstIndex();
     seriesEnd = series.endIndex();
     completeEnd = series.isEmpty() ? firstColumn
-                                   : floorDiv(series.keyAt(series.endIndex() - 1), keysPerColumn);
+                                   : columnOf(series.keyAt(series.endIndex() - 1), keysPerColumn);
 }

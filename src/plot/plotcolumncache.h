@@ -17,6 +17,9 @@ class PlotSeriesBuffer;
 class PlotColumnCache
 {
 public:
+    /** The column of the grid that holds key (keysPerColumn > 0). */
+    static qint64 columnOf(qint64 key, qint64 keysPerColumn);
+
     /** Makes the columns firstColumn .. firstColumn + count - 1 of the series ready. */
     void reduce(const PlotSeriesBuffer &series, qint64 keysPerColumn, qint64 firstColumn,
                 int count);

@@ -61,6 +61,14 @@ void feedTwoSeries(PlotForm &form, int readings, int firstReading = 0)
     form.catchUp();
 }
 
+// Shown at the size the window opens with, so pictures of it are alike from run to run.
+bool showAtUsualSize(PlotForm &form)
+{
+    form.resize(640, 400);
+    form.show();
+    return QTest::qWaitForWindowExposed(&form);
+}
+
 int pixelsOf(const QImage &image, const QColor &color)
 {
     const QRgb wanted = color.rgb();
@@ -183,9 +191,7 @@ void TestPlotForm::leavesTheReceiveAreaAsItIs()
 void TestPlotForm::drawsSeriesInTheirColoursAndLegendToggles()
 {
     PlotForm form(1.0f);
-    form.resize(640, 400);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(showAtUsualSize(form));
     feedTwoSeries(form, 80);
     auto *canvas = form.findChild<PlotCanvas *>();
     const QColor first = PlotCanvas::seriesColor(0);
@@ -218,9 +224,7 @@ void TestPlotForm::drawsSeriesInTheirColoursAndLegendToggles()
 void TestPlotForm::pauseFreezesTheViewAndWheelZooms()
 {
     PlotForm form(1.0f);
-    form.resize(640, 400);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(showAtUsualSize(form));
     feedTwoSeries(form, 80);
     auto *canvas = form.findChild<PlotCanvas *>();
     auto *pause = form.findChild<QPushButton *>("plotPauseBtn");
@@ -316,9 +320,7 @@ void TestPlotForm::exportRefusals()
 void TestPlotForm::savesPicture()
 {
     PlotForm form(1.0f);
-    form.resize(640, 400);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(showAtUsualSize(form));
     feedTwoSeries(form, 30);
     QTemporaryDir dir;
     DialogSeam::answerNextSaveFileName(dir.filePath("plot.png"));

@@ -3,6 +3,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include "mainwindow/mainwindowui.h"
+#include "receive/recvtextedit.h"
 
 #include <QAction>
 #include <QMenu>
@@ -17,7 +18,7 @@ void MainWindow::setUpRecvContextMenu()
 
 void MainWindow::showRecvContextMenu(const QPoint &position)
 {
-    QPlainTextEdit *area = ui->recvPlainTextEdit;
+    RecvTextEdit *area = ui->recvPlainTextEdit;
     QMenu *menu = area->createStandardContextMenu(position);
     menu->setObjectName(QStringLiteral("recvContextMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);

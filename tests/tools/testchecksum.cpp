@@ -1,8 +1,10 @@
 #include "tools/checksum.h"
+#include "tools/crc.h"
 
 #include <QtTest>
 
 Q_DECLARE_METATYPE(ChecksumMode)
+Q_DECLARE_METATYPE(CrcKind)
 
 class TestChecksum : public QObject
 {
@@ -10,6 +12,9 @@ class TestChecksum : public QObject
 private slots:
     void checksumText_data();
     void checksumText();
+    void crcMatchesTheCatalogue_data();
+    void crcMatchesTheCatalogue();
+    void modbusCheckGoesLowByteFirst();
 };
 
 void TestChecksum::checksumText_data()
@@ -50,6 +55,49 @@ void TestChecksum::checksumText()
     QFETCH(int, byteCountIndex);
     QFETCH(QString, text);
     QCOMPARE(::checksumText(checksumOf(bytes, mode), mode, byteCountIndex), text);
+}
+
+void TestChecksum::crcMatchesTheCatalogue_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<CrcKind>("kind");
+    QTest::addColumn<uint>("crc");
+    QTest::addColumn<QString>("text");
+
+    // The catalogue's check values: the CRC of the nine ASCII digits "123456789".
+    const QByteArray digits("123456789");
+    QTest::newRow("check CRC-16/MODBUS") << digits << CrcKind::Crc16Modbus << 0x4B37u << "0x4b37";
+    QTest::newRow("check CRC-16/CCITT-FALSE")
+        << digits << CrcKind::Crc16CcittFalse << 0x29B1u << "0x29b1";
+    QTest::newRow("check CRC-8") << digits << CrcKind::Crc8 << 0xF4u << "0xf4";
+    QTest::newRow("check CRC-32") << digits << CrcKind::Crc32 << 0xCBF43926u << "0xcbf43926";
+    // No data leaves the initial value (after the final xor): a wrong init shows here first.
+    QTest::newRow("empty MODBUS") << QByteArray() << CrcKind::Crc16Modbus << 0xFFFFu << "0xffff";
+    QTest::newRow("empty CRC-8") << QByteArray() << CrcKind::Crc8 << 0x00u << "0x00";
+    QTest::newRow("empty CRC-32") << QByteArray() << CrcKind::Crc32 << 0x0u << "0x00000000";
+    // Bytes above 0x7f must enter as 128..255, and leading zeros of the value stay in the text.
+    QTest::newRow("high byte CRC-8") << QByteArray("\xff") << CrcKind::Crc8 << 0xF3u << "0xf3";
+    QTest::newRow("leading zero CCITT-FALSE")
+        << QByteArray("\xff\x01") << CrcKind::Crc16CcittFalse << 0x0ED1u << "0x0ed1";
+    QTest::newRow("leading zero CRC-32")
+        << QByteArray("\xfe\x32") << CrcKind::Crc32 << 0x03318F4Cu << "0x03318f4c";
+}
+
+void TestChecksum::crcMatchesTheCatalogue()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(CrcKind, kind);
+    QFETCH(uint, crc);
+    QFETCH(QString, text);
+    QCOMPARE(uint(crcOf(bytes, kind)), crc);
+    QCOMPARE(crcText(crcOf(bytes, kind), kind), text);
+}
+
+void TestChecksum::modbusCheckGoesLowByteFirst()
+{
+    // Read 10 holding registers from unit 1: the request every MODBUS manual shows, ending C5 CD.
+    QCOMPARE(modbusCrcBytes(QByteArray("\x01\x03\x00\x00\x00\x0a", 6)), QByteArray("\xc5\xcd", 2));
+    QCOMPARE(modbusCrcBytes("123456789"), QByteArray("\x37\x4b", 2));
 }
 
 QTEST_GUILESS_MAIN(TestChecksum)

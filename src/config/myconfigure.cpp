@@ -59,6 +59,8 @@ void MyConfigure::resetSpDefaults()
     stopBitCount = QStringLiteral("1");
     parity = QStringLiteral("None");
     autoReconnect = true;
+    dtr = true;
+    rts = true;
 }
 
 void MyConfigure::resetCheckOptDefaults()
@@ -69,6 +71,7 @@ void MyConfigure::resetCheckOptDefaults()
     autoSplitFrame = true;
     filterStr.clear();
     autoSendInterval = 1000;
+    appendCheck = AppendCheck::None;
 }
 
 void MyConfigure::resetAllDefaults()
@@ -262,6 +265,9 @@ void MyConfigure::readSpSection(const QJsonObject &sp)
     // Unlike the other flags, anything but a boolean leaves it on: losing the device is common,
     // and a damaged value should not quietly take the reconnect away.
     autoReconnect = sp.value(QLatin1String("autoReconnect")).toBool(true);
+    // Both lines are asserted unless stored off, which is what opening a port always did.
+    dtr = sp.value(QLatin1String("dtr")).toBool(true);
+    rts = sp.value(QLatin1String("rts")).toBool(true);
 }
 
 void MyConfigure::readCheckOptSection(const QJsonObject &opt)
@@ -282,6 +288,8 @@ void MyConfigure::readCheckOptSection(const QJsonObject &opt)
     autoSendInterval = interval >= MIN_AUTO_SEND_INTERVAL && interval <= MAX_AUTO_SEND_INTERVAL
                            ? float(interval)
                            : 1000.0f;
+    // A number that is not 0, 1 or 2 (or no number at all) appends nothing.
+    appendCheck = appendCheckFromStored(intOr(opt, QStringLiteral("appendCheck"), 0));
 }
 
 void MyConfigure::writeConfigFile()
@@ -336,6 +344,8 @@ void MyConfigure::rebuildSpSection()
     sp.insert(QStringLiteral("parity"), parity);
     sp.insert(QStringLiteral("hwFlowCtr"), hwFlowCtr);
     sp.insert(QStringLiteral("autoReconnect"), autoReconnect);
+    sp.insert(QStringLiteral("dtr"), dtr);
+    sp.insert(QStringLiteral("rts"), rts);
     rootObject.insert(QStringLiteral("sp"), sp);
 }
 
@@ -349,6 +359,7 @@ void MyConfigure::rebuildCheckOptSection()
     opt.insert(QStringLiteral("filterStr"), filterStr);
     // The file holds whole milliseconds; the cast truncates toward zero (333.33 is kept as 333).
     opt.insert(QStringLiteral("autoSendInterval"), static_cast<int>(autoSendInterval));
+    opt.insert(QStringLiteral("appendCheck"), int(appendCheck));
     rootObject.insert(QStringLiteral("checkOpt"), opt);
 }
 
@@ -382,6 +393,15 @@ void MyConfigure::setAutoReconnect(bool on)
 {
     QMutexLocker locker(&mutex);
     autoReconnect = on;
+    rebuildSpSection();
+    writeConfigFile();
+}
+
+void MyConfigure::setModemLines(bool dtr, bool rts)
+{
+    QMutexLocker locker(&mutex);
+    this->dtr = dtr;
+    this->rts = rts;
     rebuildSpSection();
     writeConfigFile();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sending/appendcheck.h"
 #include "sending/sendrecords.h"
 
 #include <QJsonObject>
@@ -59,6 +60,10 @@ public:
     /** Reopen a port whose device went away, once it is back. Written only through
      *  setAutoReconnect(), on the GUI thread. */
     bool autoReconnect = true;
+    /** The modem lines DTR and RTS: asserted at every open, and changed at once while open.
+     *  Written only through setModemLines(), on the GUI thread. */
+    bool dtr = true;
+    bool rts = true;
 
     // "checkOpt" section: display and send options.
     bool recvHex = false;
@@ -67,6 +72,8 @@ public:
     float autoSendInterval = 1000; // milliseconds; stored in the file truncated to an integer
     bool autoLine = false;
     bool autoSplitFrame = true;
+    /** The check appended to every hexadecimal send; stored as 0, 1 or 2. */
+    AppendCheck appendCheck = AppendCheck::None;
 
     QList<AutoReplyCfg> autoReply;
     QList<MultiSendCfg> multiSend;
@@ -81,6 +88,8 @@ public:
     void saveSpConfig();
     /** Thread-safe: assigns autoReconnect, rebuilds "sp" and writes the file. */
     void setAutoReconnect(bool on);
+    /** Thread-safe: assigns dtr and rts, rebuilds "sp" and writes the file. */
+    void setModemLines(bool dtr, bool rts);
     void saveCheckOptConfig();
     /**
      * Trims the text, moves it to the front (no duplicates), keeps 100 entries, writes. A text

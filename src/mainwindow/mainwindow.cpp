@@ -89,6 +89,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new MainWindow
 
     createHistoryPopup();
     restoreOptions();
+    setUpSendBox();
 
     ui->advPushButton->setText(QStringLiteral("休息"));
 
@@ -127,6 +128,7 @@ void MainWindow::restoreOptions()
     repeatInterval = saved.autoSendInterval;
     ui->sendAutoFreqLineEdit->setText(QString::number(1000 / repeatInterval, 'g', 6));
     autoReplyRules = saved.autoReply;
+    appendCheck = saved.appendCheck;
     if (!saved.history.isEmpty())
         ui->sendPlainTextEdit->setPlainText(saved.history.first());
 }

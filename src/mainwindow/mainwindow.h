@@ -3,10 +3,13 @@
 #include "config/myconfigure.h"
 #include "receive/recvpipeline.h"
 #include "serial/reconnectwatch.h"
+#include "sending/appendcheck.h"
 #include "sending/sendrecords.h"
+#include "sending/transferpace.h"
 
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <QThread>
 #include <QTimer>
@@ -18,7 +21,9 @@ struct MainWindowUi;
 class MySerialPortInfo;
 class PlotForm;
 class QAction;
+class QProgressDialog;
 class QStyledItemDelegate;
+class SpWork;
 class RecvView;
 class FeedBackForm;
 class HelpForm;
@@ -82,6 +87,9 @@ public:
     /** Every frame shown since the last clear, oldest first (bounded). */
     const FrameCache &frameCache() const { return recvPipeline->frameCache(); }
 
+    /** The check appended to every hexadecimal send (the send box, the timer, multi-send rows). */
+    AppendCheck appendCheckMode() const { return appendCheck; }
+
     /** The data bits, stop bits and parity that the next open uses. */
     QStringList lineSettings() const { return {dataBits, stopBits, parity}; }
 
@@ -92,6 +100,11 @@ signals:
     void spClose();
     void spWrite(QByteArray data);
     void newSplitterInterval(QString interval);
+    /** The modem lines to assert now and at every open. */
+    void spModemLines(bool dtr, bool rts);
+    void spSendBreak();
+    void spSendFile(QString path);
+    void spCancelFileSend();
 
 public slots:
     void comPortOpenResult(bool ok);
@@ -155,6 +168,8 @@ private:
     void startWorker(const PortParams &params);
     void stopWorker();
     void setPortWidgetsEnabled(bool enabled);
+    void setPortOpen(bool open);
+    void updatePortSettingsPopup();
     void onPortLost();
     /** The open port's device is gone; listedEntries is the port list that shows it or not. */
     void portWentAway(const QStringList &listedEntries);
@@ -168,10 +183,21 @@ private:
     void showConfigLoadNotice();
 
     // Send area.
+    void setUpSendBox();
+    void showSendBoxMenu(const QPoint &pos);
+    void setAppendCheck(AppendCheck check);
     QPoint sendToastPlace() const;
     void setRepeatInterval(const QString &frequencyText);
     void autoSendTick();
     void checkAutoReply(const QByteArray &frame);
+
+    // Sending a file (filesend.cpp).
+    void chooseAndSendFile();
+    void connectFileSend(SpWork *worker, quint64 generation);
+    void fileSendProgressed(qint64 sent, qint64 total);
+    void fileSendEnded(qint64 sent, qint64 total, const QString &failure);
+    void countFileBytes(qint64 sent);
+    void endFileSendView();
 
     // Construction steps of the secondary windows and services (one file each).
     void applyStyleSheet();
@@ -213,6 +239,20 @@ private:
     bool autoSendOn = false;
     bool autoReplyOn = false;
     QList<AutoReplyCfg> autoReplyRules;
+    AppendCheck appendCheck = AppendCheck::None;
+
+    struct FileSendState
+    {
+        bool active = false;
+        bool cancelled = false;
+        QString name;
+        qint64 total = 0;
+        qint64 counted = 0; // bytes already in sendTotal
+        QElapsedTimer clock;
+        TransferPace pace;
+    };
+    FileSendState fileSend;
+    QPointer<QProgressDialog> fileSendDialog;
 
     HistorySendForm *historySendForm = nullptr;
     MoreMenuForm *moreMenuForm = nullptr;

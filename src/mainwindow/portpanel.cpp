@@ -35,7 +35,7 @@ void MainWindow::on_openCloseComBtn_clicked()
         stopReconnecting();
         stopWorker();
         ui->openCloseComBtn->setText(QStringLiteral("打开串口"));
-        portOpen = false;
+        setPortOpen(false);
     } else if (ui->comPortComboBox->count() > 0) {
         openPort();
     } else {
@@ -83,6 +83,9 @@ void MainWindow::startWorker(const PortParams &params)
             Qt::DirectConnection);
     connect(this, &MainWindow::newSplitterInterval, worker, &SpWork::onNewSplitterInterval);
     connect(this, &MainWindow::spClose, worker, &SpWork::closeSp);
+    connect(this, &MainWindow::spModemLines, worker, &SpWork::setModemLines);
+    connect(this, &MainWindow::spSendBreak, worker, &SpWork::sendBreak);
+    connectFileSend(worker, generation);
     workerThread.start(QThread::InheritPriority);
 
     emit spStart(params.comPort, params.baudrate, params.dataBitCount, params.stopBitCount,
@@ -92,6 +95,7 @@ void MainWindow::startWorker(const PortParams &params)
 void MainWindow::stopWorker()
 {
     setPortWidgetsEnabled(true);
+    endFileSendView();
     // Whatever the stopped worker still has queued for this window (an open result above all)
     // no longer speaks for the panel.
     ++workerGeneration;
@@ -107,7 +111,15 @@ void MainWindow::setPortWidgetsEnabled(bool enabled)
     ui->comPortComboBox->setEnabled(enabled);
     ui->baudrateComboBox->setEnabled(enabled);
     ui->flowCtrComboBox->setEnabled(enabled);
-    ui->moreComSettingBtn->setEnabled(enabled);
+    // The extra settings stay reachable: the modem lines and the break work on an open port.
+    // The pop-up rests its line settings meanwhile.
+    updatePortSettingsPopup();
+}
+
+void MainWindow::setPortOpen(bool open)
+{
+    portOpen = open;
+    updatePortSettingsPopup();
 }
 
 void MainWindow::comPortOpenResult(bool ok)
@@ -117,7 +129,7 @@ void MainWindow::comPortOpenResult(bool ok)
     if (ok) {
         showToast(portName + QStringLiteral("打开成功"), scaled(150), anchor.x(), anchor.y(), true);
         ui->openCloseComBtn->setText(QStringLiteral("关闭串口"));
-        portOpen = true;
+        setPortOpen(true);
         currentOpenPort = openingEntry;
         setPortWidgetsEnabled(false);
     } else {
@@ -126,7 +138,7 @@ void MainWindow::comPortOpenResult(bool ok)
             text += QStringLiteral("：") + openFailure;
         showToast(text, scaled(150), anchor.x(), anchor.y(), false);
         ui->openCloseComBtn->setText(QStringLiteral("打开串口"));
-        portOpen = false;
+        setPortOpen(false);
     }
 }
 
@@ -141,7 +153,7 @@ void MainWindow::onPortLost()
 void MainWindow::portWentAway(const QStringList &listedEntries)
 {
     stopWorker();
-    portOpen = false;
+    setPortOpen(false);
     if (!globalConfigure->autoReconnect) {
         ui->openCloseComBtn->setText(QStringLiteral("打开串口"));
         return;
@@ -187,7 +199,7 @@ void MainWindow::reconnectResult(bool ok)
         return;
     }
     stopReconnecting();
-    portOpen = true;
+    setPortOpen(true);
     // The list was refilled meanwhile; the panel shows the port that is open again.
     for (int i = 0; i < ui->comPortComboBox->count(); ++i) {
         const QString entry = ui->comPortComboBox->itemText(i);

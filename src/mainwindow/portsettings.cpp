@@ -19,11 +19,24 @@ void MainWindow::on_moreComSettingBtn_clicked()
         moreSpSettingForm->setWindowFlags(Qt::Popup);
         connect(moreSpSettingForm, &MoreSpSettingForm::newMoreSpSetting, this,
                 &MainWindow::onMoreSpSettingChanged);
+        connect(moreSpSettingForm, &MoreSpSettingForm::modemLinesChanged, this,
+                &MainWindow::spModemLines);
+        connect(moreSpSettingForm, &MoreSpSettingForm::breakRequested, this, [this] {
+            if (portOpen)
+                emit spSendBreak();
+        });
     }
+    updatePortSettingsPopup();
     // Opens over the port panel, its left edge on the port list's.
     moreSpSettingForm->move(pos().x() + ui->comPortComboBox->x(),
                             pos().y() + ui->comPortComboBox->y() - scaled(110));
     moreSpSettingForm->show();
+}
+
+void MainWindow::updatePortSettingsPopup()
+{
+    if (moreSpSettingForm)
+        moreSpSettingForm->setPortState(ui->comPortComboBox->isEnabled(), portOpen);
 }
 
 void MainWindow::on_settingBtnClick()

@@ -47,12 +47,14 @@ void MainWindow::on_sendBtn_clicked()
         showToast(QStringLiteral("串口未打开"), scaled(250), at.x(), at.y(), true);
         return;
     }
-    const ComposedSend send = composeManualSend(text, sendHex, autoLine);
+    ComposedSend send = composeManualSend(text, sendHex, autoLine);
     if (send.result == ComposedSend::InvalidHex) {
         showToast(QStringLiteral("请输入有效的16进制格式，如 1F 0A 23 或者 1F0A23"), scaled(350),
                   at.x(), at.y(), true);
         return;
     }
+    if (sendHex)
+        appendCheckToHexSend(send.bytes, send.shownText, appendCheck);
     verboseDebug() << send.bytes.size();
     sendAndShow(send.bytes, send.shownText);
 }
@@ -89,8 +91,7 @@ void MainWindow::autoSendTick()
 {
     if (!portOpen)
         return;
-    const ComposedSend send =
-        composeTimedSend(ui->sendPlainTextEdit->toPlainText(), sendHex, autoLine);
+    ComposedSend send = composeTimedSend(ui->sendPlainTextEdit->toPlainText(), sendHex, autoLine);
     if (send.result == ComposedSend::Empty)
         return;
     if (send.result == ComposedSend::InvalidHex) {
@@ -99,6 +100,8 @@ void MainWindow::autoSendTick()
                   true);
         return;
     }
+    if (sendHex)
+        appendCheckToHexSend(send.bytes, send.shownText, appendCheck);
     sendAndShow(send.bytes, send.shownText);
 }
 

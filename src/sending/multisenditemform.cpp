@@ -2,6 +2,7 @@
 
 #include "app/verboselog.h"
 #include "mainwindow/mainwindow.h"
+#include "sending/appendcheck.h"
 #include "sending/hexconvert.h"
 #include "ui/popupmessageboxform.h"
 
@@ -117,5 +118,12 @@ void MultiSendItemForm::on_multiSendBtn_clicked()
     }
     if (!validate())
         return;
-    emit sendMultiData(cfg.hex ? hexToBytes(text) : text.toUtf8(), text);
+    if (!cfg.hex) {
+        emit sendMultiData(text.toUtf8(), text);
+        return;
+    }
+    QByteArray bytes = hexToBytes(text);
+    QString shown = text;
+    appendCheckToHexSend(bytes, shown, globalMainWindow->appendCheckMode());
+    emit sendMultiData(bytes, shown);
 }

@@ -12,7 +12,8 @@
 #endif
 
 SpWork::SpWork(MyConfigure *config, QObject *parent)
-    : QObject(parent), config(config), splitter(config->splitterInterval)
+    : QObject(parent), config(config), splitter(config->splitterInterval), dtr(config->dtr),
+      rts(config->rts)
 {
 }
 
@@ -31,6 +32,7 @@ void SpWork::start(QString comPort, QString baudrate, QString dataBits, QString 
     emit openComResult(true);
     connect(serialPort, &QSerialPort::readyRead, this, &SpWork::newData);
     connect(serialPort, &QSerialPort::errorOccurred, this, &SpWork::onPortError);
+    connect(serialPort, &QSerialPort::bytesWritten, this, &SpWork::onBytesWritten);
     connect(frameTimer, &QTimer::timeout, this, &SpWork::onFrameTimeoutEnough);
 }
 
@@ -109,6 +111,9 @@ int32_t SpWork::openSerialPort(QString serialPortName, QString serialPortBaudRat
     }
     // Whatever the driver collected before we owned the port belongs to nobody.
     serialPort->clear(QSerialPort::AllDirections);
+    // The system asserts both lines as it opens a port; a board whose reset hangs on them sees
+    // them drop again right away when they are to stay off.
+    applyModemLines();
     return 0;
 }
 
@@ -132,7 +137,7 @@ void SpWork::writeData(QByteArray data)
 {
     // Nothing to write to before start() made the port; QSerialPort itself refuses a closed one.
     if (serialPort)
-        serialPort->write(data);
+        ledger.queued(serialPort->write(data), false);
 }
 
 void SpWork::closeSp()
@@ -171,6 +176,13 @@ void SpWork::finishPort()
 {
     // Closing a line that is gone raises errors of its own, which must not count as a loss.
     disconnect(serialPort, nullptr, this, nullptr);
+    if (breakTimer && breakTimer->isActive()) {
+        breakTimer->stop();
+        endBreak();
+    }
+    if (fileJob)
+        finishFileSend(QStringLiteral("串口已关闭"));
+    ledger.clear();
     if (serialPort->bytesAvailable() > 0)
         newData();
     if (frameTimer) {
@@ -202,4 +214,140 @@ void SpWork::emitFrame(const QByteArray &frame)
     // Stamped at hand-over, not at the first byte: a frame cut by the gap rule carries the arrival
     // time of the chunk that ended it, one cut by the idle flush a time 15 ms after its last byte.
     emit newFrame(currentTimeStamp(), frame);
+}
+
+void SpWork::setModemLines(bool dtr, bool rts)
+{
+    this->dtr = dtr;
+    this->rts = rts;
+    applyModemLines();
+}
+
+void SpWork::applyModemLines()
+{
+    if (!serialPort || !serialPort->isOpen())
+        return;
+    // A port without modem lines (a pseudo-terminal, some adapters) refuses them; that costs
+    // nothing else, so it is only logged and the port's error is cleared again.
+    if (!serialPort->setDataTerminalReady(dtr)) {
+        qDebug("DTR not set: %s", qUtf8Printable(serialPort->errorString()));
+        serialPort->clearError();
+    }
+    // Under hardware flow control RTS belongs to the driver, which refuses to have it set.
+    if (serialPort->flowControl() != QSerialPort::HardwareControl &&
+        !serialPort->setRequestToSend(rts)) {
+        qDebug("RTS not set: %s", qUtf8Printable(serialPort->errorString()));
+        serialPort->clearError();
+    }
+}
+
+void SpWork::sendBreak()
+{
+    if (!serialPort || !serialPort->isOpen() || (breakTimer && breakTimer->isActive()))
+        return;
+    if (!serialPort->setBreakEnabled(true)) {
+        qDebug("break not sent: %s", qUtf8Printable(serialPort->errorString()));
+        serialPort->clearError();
+        return;
+    }
+    if (!breakTimer) {
+        breakTimer = new QTimer(this);
+        breakTimer->setSingleShot(true);
+        breakTimer->setTimerType(Qt::PreciseTimer);
+        connect(breakTimer, &QTimer::timeout, this, &SpWork::endBreak);
+    }
+    breakTimer->start(BREAK_MS);
+}
+
+void SpWork::endBreak()
+{
+    if (serialPort && serialPort->isOpen() && !serialPort->setBreakEnabled(false))
+        serialPort->clearError();
+}
+
+void SpWork::sendFile(QString path)
+{
+    if (fileJob) {
+        emit fileSendFinished(0, 0, QStringLiteral("正在发送文件"));
+        return;
+    }
+    if (!serialPort || !serialPort->isOpen()) {
+        emit fileSendFinished(0, 0, QStringLiteral("串口未打开"));
+        return;
+    }
+    auto job = std::make_unique<FileSendJob>();
+    QString failure;
+    if (!job->open(path, serialPort->baudRate(), &failure)) {
+        emit fileSendFinished(0, 0, failure);
+        return;
+    }
+    fileJob = std::move(job);
+    if (!fileProgressTimer) {
+        fileProgressTimer = new QTimer(this);
+        fileProgressTimer->setSingleShot(true);
+        connect(fileProgressTimer, &QTimer::timeout, this, &SpWork::reportFileProgress);
+    }
+    fileProgressClock.start();
+    queueFilePieces();
+    if (fileJob->allQueued() && ledger.pendingFromFile() == 0)
+        finishFileSend(fileJob->readFailure()); // an empty file
+}
+
+void SpWork::cancelFileSend()
+{
+    if (!fileJob)
+        return;
+    fileJob->cancel();
+    if (ledger.pendingFromFile() == 0)
+        finishFileSend(QString());
+}
+
+void SpWork::onBytesWritten(qint64 count)
+{
+    const qint64 fromFile = ledger.written(count);
+    if (!fileJob)
+        return;
+    fileJob->written(fromFile);
+    queueFilePieces();
+    if (fileJob->allQueued() && ledger.pendingFromFile() == 0) {
+        finishFileSend(fileJob->readFailure());
+        return;
+    }
+    // A report held back now still comes, even when the line stalls and no more progress does.
+    const qint64 sinceReport = fileProgressClock.elapsed();
+    if (sinceReport >= FILE_PROGRESS_MS) {
+        reportFileProgress();
+    } else if (!fileProgressTimer->isActive()) {
+        fileProgressTimer->start(int(FILE_PROGRESS_MS - sinceReport));
+    }
+}
+
+void SpWork::reportFileProgress()
+{
+    fileProgressTimer->stop();
+    if (!fileJob)
+        return;
+    fileProgressClock.restart();
+    emit fileSendProgress(fileJob->sent(), fileJob->total());
+}
+
+void SpWork::queueFilePieces()
+{
+    // The port's own buffer holds at most about two pieces of the file: the next one is read
+    // only when less than one is left to write.
+    for (;;) {
+        const QByteArray piece = fileJob->nextPiece(serialPort->bytesToWrite());
+        if (piece.isEmpty())
+            return;
+        ledger.queued(serialPort->write(piece), true);
+    }
+}
+
+void SpWork::finishFileSend(const QString &failure)
+{
+    const qint64 sent = fileJob->sent();
+    const qint64 total = fileJob->total();
+    fileJob.reset();
+    fileProgressTimer->stop();
+    emit fileSendFinished(sent, total, failure);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "serial/filesendjob.h"
 #include "serial/framesplitter.h"
 #include "serial/porterrors.h"
+#include "serial/writeledger.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -10,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 class MyConfigure;
 class QTimer;
@@ -22,6 +25,9 @@ class QTimer;
  * notices it itself: it hands over the frame it was cutting, closes the port and says so; its
  * thread then has nothing left to wait for.
  *
+ * It also sets the modem lines DTR and RTS (at the open and whenever asked), holds the line in
+ * the break state on request, and sends a file piece by piece as the port takes the pieces.
+ *
  * Created on the GUI thread, then moved to the worker thread; use only through queued signals.
  * The port and the idle timer are created in start(), on the worker thread.
  */
@@ -31,7 +37,15 @@ class SpWork : public QObject
 public:
     static constexpr int IDLE_FLUSH_MS = FrameSplitter::IDLE_FLUSH_MS;
 
-    /** Takes the frame-split interval from config now; stores the port parameters there at open. */
+    /** How long a break holds the line, in milliseconds. */
+    static constexpr int BREAK_MS = 250;
+    /** Least time between two reports of a file's progress, in milliseconds. */
+    static constexpr int FILE_PROGRESS_MS = 100;
+
+    /**
+     * Takes the frame-split interval and the modem lines from config now; stores the port
+     * parameters there at open.
+     */
     explicit SpWork(MyConfigure *config, QObject *parent = nullptr);
     ~SpWork() override;
 
@@ -50,6 +64,15 @@ signals:
      * closed by then.
      */
     void portLost();
+    /** Bytes of the file being sent that went out so far, of its total; at most every
+     *  FILE_PROGRESS_MS. */
+    void fileSendProgress(qint64 sent, qint64 total);
+    /**
+     * The file send ended: every byte went out, or it was cancelled (then sent is less than
+     * total), or it failed (failure says why, in the user's words). sent counts the bytes that
+     * went out, including those after the last progress report.
+     */
+    void fileSendFinished(qint64 sent, qint64 total, QString failure);
 
 public slots:
     void start(QString comPort = QString(), QString baudrate = QString(),
@@ -65,12 +88,29 @@ public slots:
     void onFrameTimeoutEnough();
     /** Decimal milliseconds; a text that is not an unsigned 32-bit number sets 0. */
     void onNewSplitterInterval(QString interval);
+    /**
+     * The modem lines to assert: set at once while the port is open, and at every open. RTS is
+     * left to the driver under hardware flow control.
+     */
+    void setModemLines(bool dtr, bool rts);
+    /** Holds the line in the break state for BREAK_MS, when the port is open and not already. */
+    void sendBreak();
+    /** Sends the file's bytes as they are; answered by fileSendFinished (at once on refusal). */
+    void sendFile(QString path);
+    /** Queues no more of the file; what is already queued still goes out. */
+    void cancelFileSend();
 
 private:
     void emitFrame(const QByteArray &frame);
     void onPortError(QSerialPort::SerialPortError error);
     bool lineHungUp() const;
     void finishPort();
+    void applyModemLines();
+    void endBreak();
+    void onBytesWritten(qint64 count);
+    void queueFilePieces();
+    void finishFileSend(const QString &failure);
+    void reportFileProgress();
 
     OpenFailure openFailure; // why the last open failed
     MyConfigure *config;
@@ -79,4 +119,11 @@ private:
     QElapsedTimer lastChunkTimer; // restarted at every chunk
     qint64 chunkClockMs = 0;      // the splitter's time line: sum of whole-ms gaps between chunks
     FrameSplitter splitter;
+    bool dtr = true;
+    bool rts = true;
+    QTimer *breakTimer = nullptr; // running while the line is held in the break state
+    WriteLedger ledger;
+    std::unique_ptr<FileSendJob> fileJob;
+    QElapsedTimer fileProgressClock;     // since the last progress report
+    QTimer *fileProgressTimer = nullptr; // a report held back by FILE_PROGRESS_MS is due
 };

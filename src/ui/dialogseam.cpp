@@ -6,6 +6,7 @@
 
 namespace {
 std::optional<QString> nextSaveFileName;
+std::optional<QString> nextOpenFileName;
 std::optional<QMessageBox::StandardButton> nextWarning;
 int warnings = 0;
 } // namespace
@@ -24,6 +25,22 @@ QString DialogSeam::getSaveFileName(QWidget *parent, const QString &caption, con
 void DialogSeam::answerNextSaveFileName(const QString &fileName)
 {
     nextSaveFileName = fileName;
+}
+
+QString DialogSeam::getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                    const QString &filter)
+{
+    if (nextOpenFileName) {
+        const QString answer = *nextOpenFileName;
+        nextOpenFileName.reset();
+        return answer;
+    }
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+void DialogSeam::answerNextOpenFileName(const QString &fileName)
+{
+    nextOpenFileName = fileName;
 }
 
 QMessageBox::StandardButton DialogSeam::warning(QWidget *parent, const QString &title,

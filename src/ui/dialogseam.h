@@ -16,6 +16,11 @@ QString getSaveFileName(QWidget *parent, const QString &caption, const QString &
                         const QString &filter);
 void answerNextSaveFileName(const QString &fileName);
 
+/** QFileDialog::getOpenFileName, unless an answer was set with answerNextOpenFileName. */
+QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
+                        const QString &filter);
+void answerNextOpenFileName(const QString &fileName);
+
 /** QMessageBox::warning, unless an answer was set with answerNextWarning. */
 QMessageBox::StandardButton warning(QWidget *parent, const QString &title, const QString &text);
 void answerNextWarning(QMessageBox::StandardButton button);

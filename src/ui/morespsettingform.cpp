@@ -63,6 +63,21 @@ MoreSpSettingForm::MoreSpSettingForm(QWidget *parent) : QWidget(parent)
     autoReconnectCheckBox = new QCheckBox(QStringLiteral("断开后自动重连"), this);
     autoReconnectCheckBox->setObjectName(QStringLiteral("autoReconnectCheckBox"));
     autoReconnectCheckBox->setChecked(globalConfigure->autoReconnect);
+    dtrCheckBox = new QCheckBox(QStringLiteral("DTR"), this);
+    dtrCheckBox->setObjectName(QStringLiteral("dtrCheckBox"));
+    dtrCheckBox->setChecked(globalConfigure->dtr);
+    dtrCheckBox->setToolTip(QStringLiteral("打开串口时及打开期间 DTR 线的状态"));
+    rtsCheckBox = new QCheckBox(QStringLiteral("RTS"), this);
+    rtsCheckBox->setObjectName(QStringLiteral("rtsCheckBox"));
+    rtsCheckBox->setChecked(globalConfigure->rts);
+    rtsCheckBox->setToolTip(
+        QStringLiteral("打开串口时及打开期间 RTS 线的状态（硬件流控时由驱动控制）"));
+    sendBreakBtn = makeButton(this, "sendBreakBtn", QStringLiteral("发送Break"));
+    sendBreakBtn->setToolTip(QStringLiteral("线路保持 Break 状态 250 毫秒，仅在串口打开时可用"));
+    // The application's button rule colours every state alike; a button that only works while
+    // the port is open must look unavailable otherwise.
+    sendBreakBtn->setStyleSheet(QStringLiteral("QPushButton:disabled{color:#9e9e9e;}"));
+    sendBreakBtn->setEnabled(false);
 
     placeWidgets();
     QMetaObject::connectSlotsByName(this);
@@ -74,8 +89,8 @@ void MoreSpSettingForm::placeWidgets()
     // The lists and buttons keep the places they have in a form of the first design height;
     // the row of immediate settings is added below the buttons.
     const int listsAndButtonsHeight = w->scaled(165);
+    const int listsAndButtonsWidth = w->scaled(181);
     const int rowY = listsAndButtonsHeight;
-    resize(w->scaled(181), rowY + w->scaled(21) + w->scaled(10));
     for (QLabel *label : {bitNumLabel, stopBitLabel, parityLabel})
         label->setFixedSize(w->scaled(54), w->scaled(29));
     for (QComboBox *box : {bitNumComboBox, stopBitComboBox, parityComboBox})
@@ -86,7 +101,7 @@ void MoreSpSettingForm::placeWidgets()
     // Built upwards from the buttons; the side margins are 10 unscaled pixels.
     const int buttonY = listsAndButtonsHeight - cancelBtn->height() - w->scaled(10);
     cancelBtn->move(10, buttonY);
-    okBtn->move(width() - okBtn->width() - 10, buttonY);
+    okBtn->move(listsAndButtonsWidth - okBtn->width() - 10, buttonY);
     parityLabel->move(cancelBtn->x(), cancelBtn->y() - w->scaled(10) - parityLabel->height());
     stopBitLabel->move(cancelBtn->x(), parityLabel->y() - w->scaled(6) - stopBitLabel->height());
     bitNumLabel->move(cancelBtn->x(), stopBitLabel->y() - w->scaled(6) - bitNumLabel->height());
@@ -96,9 +111,26 @@ void MoreSpSettingForm::placeWidgets()
     for (const auto &row : rows)
         row.second->move(row.first->x() + row.first->width() + w->scaled(4), row.first->y());
 
-    // Its own width only, so the row can take more settings to its right.
+    // The row is wider than the lists and buttons: the form grows to the right for it.
     autoReconnectCheckBox->setFixedSize(w->scaled(120), w->scaled(21));
     autoReconnectCheckBox->move(cancelBtn->x(), rowY);
+    dtrCheckBox->setFixedSize(w->scaled(50), w->scaled(21));
+    dtrCheckBox->move(autoReconnectCheckBox->x() + autoReconnectCheckBox->width() + w->scaled(8),
+                      rowY);
+    rtsCheckBox->setFixedSize(w->scaled(50), w->scaled(21));
+    rtsCheckBox->move(dtrCheckBox->x() + dtrCheckBox->width() + w->scaled(4), rowY);
+    sendBreakBtn->setFixedSize(w->scaled(78), w->scaled(21));
+    sendBreakBtn->move(rtsCheckBox->x() + rtsCheckBox->width() + w->scaled(8), rowY);
+    resize(qMax(listsAndButtonsWidth, sendBreakBtn->x() + sendBreakBtn->width() + 10),
+           rowY + w->scaled(21) + w->scaled(10));
+}
+
+void MoreSpSettingForm::setPortState(bool lineSettingsEditable, bool portOpen)
+{
+    for (QWidget *widget :
+         std::initializer_list<QWidget *>{bitNumComboBox, stopBitComboBox, parityComboBox, okBtn})
+        widget->setEnabled(lineSettingsEditable);
+    sendBreakBtn->setEnabled(portOpen);
 }
 
 void MoreSpSettingForm::paintEvent(QPaintEvent *)
@@ -124,4 +156,25 @@ void MoreSpSettingForm::on_cancelBtn_clicked()
 void MoreSpSettingForm::on_autoReconnectCheckBox_clicked()
 {
     globalConfigure->setAutoReconnect(autoReconnectCheckBox->isChecked());
+}
+
+void MoreSpSettingForm::on_dtrCheckBox_clicked()
+{
+    storeModemLines();
+}
+
+void MoreSpSettingForm::on_rtsCheckBox_clicked()
+{
+    storeModemLines();
+}
+
+void MoreSpSettingForm::storeModemLines()
+{
+    globalConfigure->setModemLines(dtrCheckBox->isChecked(), rtsCheckBox->isChecked());
+    emit modemLinesChanged(dtrCheckBox->isChecked(), rtsCheckBox->isChecked());
+}
+
+void MoreSpSettingForm::on_sendBreakBtn_clicked()
+{
+    emit breakRequested();
 }

@@ -13,7 +13,9 @@ class QPushButton;
  * The lists keep the user's last choice between showings.
  *
  * Below the buttons, a row of settings that take effect at once, outside OK and Cancel: whether
- * a port whose device went away is reopened when it comes back (stored at each click).
+ * a port whose device went away is reopened when it comes back, and the modem lines DTR and RTS
+ * (each stored at its click), and a button that sends a break while the port is open. The pop-up
+ * can be opened while a port is open; the three lists and OK then rest until it is closed.
  */
 class MoreSpSettingForm : public QWidget
 {
@@ -22,13 +24,25 @@ public:
     /** Starts its lists from the main window's current line settings. */
     explicit MoreSpSettingForm(QWidget *parent = nullptr);
 
+    /**
+     * lineSettingsEditable: the lists and OK can be used (no port is open or waiting to be
+     * reopened); portOpen: a break can be sent.
+     */
+    void setPortState(bool lineSettingsEditable, bool portOpen);
+
 signals:
     void newMoreSpSetting(QString bitNum, QString stopBit, QString parity);
+    /** A DTR or RTS box was clicked; both are already stored. */
+    void modemLinesChanged(bool dtr, bool rts);
+    void breakRequested();
 
 private slots:
     void on_okBtn_clicked();
     void on_cancelBtn_clicked();
     void on_autoReconnectCheckBox_clicked();
+    void on_dtrCheckBox_clicked();
+    void on_rtsCheckBox_clicked();
+    void on_sendBreakBtn_clicked();
 
 protected:
     // A plain QWidget subclass draws its style-sheet background only through PE_Widget.
@@ -36,6 +50,7 @@ protected:
 
 private:
     void placeWidgets();
+    void storeModemLines();
 
     QLabel *bitNumLabel = nullptr;
     QLabel *stopBitLabel = nullptr;
@@ -46,4 +61,7 @@ private:
     QPushButton *cancelBtn = nullptr;
     QPushButton *okBtn = nullptr;
     QCheckBox *autoReconnectCheckBox = nullptr;
+    QCheckBox *dtrCheckBox = nullptr;
+    QCheckBox *rtsCheckBox = nullptr;
+    QPushButton *sendBreakBtn = nullptr;
 };

@@ -156,8 +156,10 @@ private slots:
     void fileUntouchedUntilFirstSave();
     void failedOpenNeverWrites();
     void roundTripKeepsEverySection();
-    void autoReconnectIsOnUnlessStoredOff_data();
-    void autoReconnectIsOnUnlessStoredOff();
+    void portFlagsAreOnUnlessStoredOff_data();
+    void portFlagsAreOnUnlessStoredOff();
+    void appendCheckReadsOnlyItsThreeValues_data();
+    void appendCheckReadsOnlyItsThreeValues();
     void unknownKeysSurviveOnlyOutsideRebuiltSections();
     void addHistoryOrdersTrimsAndDedupes_data();
     void addHistoryOrdersTrimsAndDedupes();
@@ -448,37 +450,83 @@ void TestMyConfigure::roundTripKeepsEverySection()
     QCOMPARE(snapshot(reloaded), expected);
 }
 
-void TestMyConfigure::autoReconnectIsOnUnlessStoredOff_data()
+void TestMyConfigure::portFlagsAreOnUnlessStoredOff_data()
 {
-    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("content"); // %1 stands for the key
     QTest::addColumn<bool>("on");
-    QTest::newRow("no file content") << QByteArray() << true;
-    QTest::newRow("section missing") << QByteArray("{}") << true;
-    QTest::newRow("key missing") << QByteArray(R"({"sp": {"comPort": "COM3"}})") << true;
-    // Unlike the other flags, a value of the wrong type does not switch it off.
-    QTest::newRow("text") << QByteArray(R"({"sp": {"autoReconnect": "false"}})") << true;
-    QTest::newRow("number") << QByteArray(R"({"sp": {"autoReconnect": 0}})") << true;
-    QTest::newRow("null") << QByteArray(R"({"sp": {"autoReconnect": null}})") << true;
-    QTest::newRow("stored off") << QByteArray(R"({"sp": {"autoReconnect": false}})") << false;
-    QTest::newRow("stored on") << QByteArray(R"({"sp": {"autoReconnect": true}})") << true;
+    // Whether to reconnect and the two modem lines follow the same rule.
+    for (const char *key : {"autoReconnect", "dtr", "rts"}) {
+        auto row = [key](const char *what, const char *content, bool on) {
+            QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(key, what)))
+                << QString::fromLatin1(key) << QByteArray(content) << on;
+        };
+        row("no file content", "", true);
+        row("section missing", "{}", true);
+        row("key missing", R"({"sp": {"comPort": "COM3"}})", true);
+        // Unlike the other flags, a value of the wrong type does not switch it off.
+        row("text", R"({"sp": {"%1": "false"}})", true);
+        row("number", R"({"sp": {"%1": 0}})", true);
+        row("null", R"({"sp": {"%1": null}})", true);
+        row("stored off", R"({"sp": {"%1": false}})", false);
+        row("stored on", R"({"sp": {"%1": true}})", true);
+    }
 }
 
-void TestMyConfigure::autoReconnectIsOnUnlessStoredOff()
+void TestMyConfigure::portFlagsAreOnUnlessStoredOff()
 {
+    QFETCH(QString, key);
     QFETCH(QByteArray, content);
     QFETCH(bool, on);
-    writeCfg(content);
+    writeCfg(QByteArray(content).replace("%1", key.toLatin1()));
     if (content.isEmpty())
         QTest::ignoreMessage(QtDebugMsg, "configure json error!");
+    const auto flag = [&key](const MyConfigure &c) {
+        return key == "dtr" ? c.dtr : key == "rts" ? c.rts : c.autoReconnect;
+    };
     MyConfigure store(cfgPath());
-    QCOMPARE(store.autoReconnect, on);
+    QCOMPARE(flag(store), on);
 
     // Kept when a port is opened (the worker rebuilds the section), and read back as stored.
-    store.setAutoReconnect(!on);
+    if (key == "autoReconnect")
+        store.setAutoReconnect(!on);
+    else
+        store.setModemLines(key == "dtr" ? !on : store.dtr, key == "rts" ? !on : store.rts);
     store.storeSpConfig(portParams(4));
-    QCOMPARE(readCfgObject().value("sp").toObject().value("autoReconnect"), QJsonValue(!on));
+    QCOMPARE(readCfgObject().value("sp").toObject().value(key), QJsonValue(!on));
     MyConfigure reloaded(cfgPath());
-    QCOMPARE(reloaded.autoReconnect, !on);
+    QCOMPARE(flag(reloaded), !on);
+}
+
+void TestMyConfigure::appendCheckReadsOnlyItsThreeValues_data()
+{
+    QTest::addColumn<QByteArray>("stored"); // the JSON value of "appendCheck"; empty: no key
+    QTest::addColumn<int>("read");
+    QTest::newRow("missing") << QByteArray() << 0;
+    QTest::newRow("none") << QByteArray("0") << 0;
+    QTest::newRow("sum") << QByteArray("1") << 1;
+    QTest::newRow("MODBUS") << QByteArray("2") << 2;
+    QTest::newRow("next number") << QByteArray("3") << 0;
+    QTest::newRow("negative") << QByteArray("-1") << 0;
+    QTest::newRow("fraction") << QByteArray("1.5") << 0;
+    QTest::newRow("text") << QByteArray("\"2\"") << 0;
+    QTest::newRow("boolean") << QByteArray("true") << 0;
+}
+
+void TestMyConfigure::appendCheckReadsOnlyItsThreeValues()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(int, read);
+    writeCfg(stored.isEmpty() ? QByteArray(R"({"checkOpt": {}})")
+                              : R"({"checkOpt": {"appendCheck": )" + stored + "}}");
+    MyConfigure store(cfgPath());
+    QCOMPARE(int(store.appendCheck), read);
+
+    // Survives a save of its section and a restart.
+    store.appendCheck = AppendCheck::Crc16Modbus;
+    store.saveCheckOptConfig();
+    QCOMPARE(readCfgObject().value("checkOpt").toObject().value("appendCheck"), QJsonValue(2));
+    QCOMPARE(MyConfigure(cfgPath()).appendCheck, AppendCheck::Crc16Modbus);
 }
 
 void TestMyConfigure::unknownKeysSurviveOnlyOutsideRebuiltSections()

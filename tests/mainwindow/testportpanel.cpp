@@ -51,8 +51,9 @@ private:
     std::unique_ptr<PtyPair> pty;
 };
 
-const char *const PORT_WIDGETS[] = {"comPortComboBox", "baudrateComboBox", "flowCtrComboBox",
-                                    "moreComSettingBtn"};
+// The extra settings button is not among them: its pop-up also holds the modem lines and the
+// break, which work on an open port, and rests its line settings itself meanwhile.
+const char *const PORT_WIDGETS[] = {"comPortComboBox", "baudrateComboBox", "flowCtrComboBox"};
 
 } // namespace
 
@@ -91,7 +92,7 @@ private:
             if (f.widget<QWidget>(name)->isEnabled() != enabled)
                 return false;
         }
-        return true;
+        return f.widget<QWidget>("moreComSettingBtn")->isEnabled();
     }
     /** The rescan the port list's timer makes every second. */
     static void rescan(MainWindowFixture &f, const LinkedDevice &device)
@@ -165,8 +166,7 @@ void TestPortPanel::openAndClose()
     QVERIFY(toast->isVisible());
     QVERIFY(!isErrorToast(toast));
     QCOMPARE(button->text(), QStringLiteral("关闭串口"));
-    for (const char *name : {"comPortComboBox", "baudrateComboBox", "flowCtrComboBox", "moreComSettingBtn"})
-        QVERIFY2(!f.widget<QWidget>(name)->isEnabled(), name);
+    QVERIFY(portWidgetsEnabled(f, false));
     // The worker stored what it opened with before opening.
     const PortParams stored = f.config->spConfig();
     QCOMPARE(stored.comPort, pty.slavePath());
@@ -177,8 +177,7 @@ void TestPortPanel::openAndClose()
     QVERIFY(!w->portOpen);
     QCOMPARE(toast->text(), QStringLiteral("串口已关闭"));
     QCOMPARE(button->text(), QStringLiteral("打开串口"));
-    for (const char *name : {"comPortComboBox", "baudrateComboBox", "flowCtrComboBox", "moreComSettingBtn"})
-        QVERIFY2(f.widget<QWidget>(name)->isEnabled(), name);
+    QVERIFY(portWidgetsEnabled(f, true));
     // The toast goes away by itself.
     QTRY_VERIFY_WITH_TIMEOUT(!toast->isVisible(), 5000);
 }

@@ -1,12 +1,21 @@
 #include "common/ptypair.h"
 #include "mainwindow/mainwindowfixture.h"
+#include "sending/multisendform.h"
+#include "sending/multisenditemform.h"
+#include "ui/dialogseam.h"
 
 #include <QtTest>
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QRandomGenerator>
+
+#include <thread>
 
 namespace {
 void quiet(QtMsgType type, const QMessageLogContext &, const QString &msg)
@@ -32,10 +41,20 @@ private slots:
     void timedSendingRefusals_data();
     void timedSendingRefusals();
     void optionsAreSaved();
+    void appendedCheck_data();
+    void appendedCheck();
+    void ctrlEnterSendsEnterMakesANewLine();
+    void sendFileRefusals_data();
+    void sendFileRefusals();
+    void sendFileGoesOutCountedAndNamed();
+    void cancelledFileCountsWhatWentOut();
 
 private:
     void openPort();
     void type(const QString &text);
+    /** Opens the send box's menu and triggers the entry at the end of the path of texts. */
+    bool chooseFromSendBoxMenu(const QStringList &path);
+    QString writeFile(const QString &name, const QByteArray &content);
 
     std::unique_ptr<PtyPair> pty;
     std::unique_ptr<MainWindowFixture> f;
@@ -68,6 +87,41 @@ void TestSendArea::openPort()
 void TestSendArea::type(const QString &text)
 {
     f->widget<QPlainTextEdit>("sendPlainTextEdit")->setPlainText(text);
+}
+
+bool TestSendArea::chooseFromSendBoxMenu(const QStringList &path)
+{
+    auto *box = f->widget<QPlainTextEdit>("sendPlainTextEdit");
+    emit box->customContextMenuRequested(QPoint(5, 5));
+    QMenu *menu = box->findChild<QMenu *>(QStringLiteral("sendBoxMenu"));
+    if (!menu || !menu->isVisible())
+        return false;
+    QMenu *level = menu;
+    QAction *found = nullptr;
+    for (const QString &text : path) {
+        found = nullptr;
+        for (QAction *action : level->actions()) {
+            if (action->text() == text)
+                found = action;
+        }
+        if (!found)
+            break;
+        level = found->menu();
+    }
+    if (found)
+        found->trigger();
+    menu->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return found != nullptr;
+}
+
+QString TestSendArea::writeFile(const QString &name, const QByteArray &content)
+{
+    const QString path = f->dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return QString();
+    return path;
 }
 
 void TestSendArea::sendButton_data()
@@ -249,6 +303,216 @@ void TestSendArea::optionsAreSaved()
     QCOMPARE(second.findChild<QPlainTextEdit *>("sendPlainTextEdit")->toPlainText(), QStringLiteral("1F 0A"));
     QVERIFY(second.findChild<QCheckBox *>("sendHexCheckBox")->isChecked());
     globalConfigure = f->config.get();
+}
+
+void TestSendArea::appendedCheck_data()
+{
+    QTest::addColumn<QString>("way"); // "button", "timer" or "row"
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<bool>("hex");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("device");
+    QTest::addColumn<QString>("shown");
+
+    const QString request = QStringLiteral("01 03 00 00 00 0A");
+    const QByteArray bytes("\x01\x03\x00\x00\x00\x0a", 6);
+    for (const char *way : {"button", "timer", "row"}) {
+        const QString tag = QString::fromLatin1(way) + QStringLiteral(", ");
+        QTest::newRow(qPrintable(tag + "MODBUS")) << way << "CRC-16/MODBUS" << true << request
+                                                  << bytes + "\xc5\xcd" << request + " c5 cd";
+        QTest::newRow(qPrintable(tag + "sum"))
+            << way << "累加和(1字节)" << true << request << bytes + "\x0e" << request + " 0e";
+    }
+    QTest::newRow("button, none") << "button"
+                                  << "无" << true << request << bytes << request;
+    // Text sends are never touched.
+    QTest::newRow("button, text") << "button"
+                                  << "CRC-16/MODBUS" << false << "AT" << QByteArray("AT") << "AT";
+}
+
+void TestSendArea::appendedCheck()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, choice);
+    QFETCH(bool, hex);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, device);
+    QFETCH(QString, shown);
+    if (choice == "无") // from another choice, so that picking it does something
+        QVERIFY(chooseFromSendBoxMenu({"发送时追加校验", "累加和(1字节)"}));
+    QVERIFY(chooseFromSendBoxMenu({"发送时追加校验", choice}));
+    openPort();
+    if (hex)
+        f->widget<QCheckBox>("sendHexCheckBox")->click();
+
+    if (way == "button") {
+        type(text);
+        QTest::mouseClick(f->widget<QPushButton>("sendBtn"), Qt::LeftButton);
+    } else if (way == "timer") {
+        type(text);
+        f->widget<QCheckBox>("autoSendCheckBox")->click();
+    } else {
+        w->showMultiSendWindow();
+        MultiSendItemForm *row = w->findChild<MultiSendForm *>()->rows().at(0);
+        row->findChild<QLineEdit *>("multiLineEdit")->setText(text);
+        row->findChild<QCheckBox *>("multiHexCheckBox")->setChecked(hex);
+        QTest::mouseClick(row->findChild<QPushButton *>("multiSendBtn"), Qt::LeftButton);
+    }
+    // The timer needs this thread's events: read without blocking it.
+    QByteArray got;
+    QTRY_VERIFY_WITH_TIMEOUT((got += pty->readAvailable(0)).size() >= device.size(), 5000);
+    QCOMPARE(got.left(device.size()).toHex(' '), device.toHex(' '));
+    if (f->widget<QCheckBox>("autoSendCheckBox")->isChecked())
+        f->widget<QCheckBox>("autoSendCheckBox")->click();
+    w->flushPendingFrames();
+    const QString view = f->widget<QPlainTextEdit>("recvPlainTextEdit")->toPlainText();
+    QVERIFY2(view.contains(" 发: " + shown + "\n") || view.endsWith(" 发: " + shown),
+             qPrintable(view));
+    QCOMPARE(f->widget<QLabel>("sendCount")->text().toInt() % device.size(), 0);
+
+    // The choice is kept, and the menu shows it at the next start.
+    const int stored = choice == "CRC-16/MODBUS" ? 2 : choice == "无" ? 0 : 1;
+    QCOMPARE(int(MyConfigure(f->config->filePath()).appendCheck), stored);
+}
+
+void TestSendArea::ctrlEnterSendsEnterMakesANewLine()
+{
+    openPort();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    auto *box = f->widget<QPlainTextEdit>("sendPlainTextEdit");
+    box->setFocus();
+    box->clear();
+    QTest::keyClicks(box, "ab");
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClicks(box, "cd");
+    QCOMPARE(box->toPlainText(), QStringLiteral("ab\ncd"));
+    QCOMPARE(pty->readAvailable(200), QByteArray());
+
+    QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(pty->read(5), QByteArray("ab\ncd"));
+    QCOMPARE(box->toPlainText(), QStringLiteral("ab\ncd")); // no new line from the send
+    QTest::keyClick(box, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+    QCOMPARE(pty->read(5), QByteArray("ab\ncd"));
+    QVERIFY(f->widget<QPushButton>("sendBtn")->toolTip().contains("Ctrl+Enter"));
+}
+
+void TestSendArea::sendFileRefusals_data()
+{
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QString>("file"); // created with content "x" unless it names a directory
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("port closed") << false << "a.bin"
+                                 << "串口未打开";
+    QTest::newRow("missing file") << true << ""
+                                  << "文件无法读取";
+    QTest::newRow("directory") << true << "dir/"
+                               << "文件无法读取";
+    QTest::newRow("empty file") << true << "empty.bin"
+                                << "文件为空";
+}
+
+void TestSendArea::sendFileRefusals()
+{
+    QFETCH(bool, open);
+    QFETCH(QString, file);
+    QFETCH(QString, toast);
+    QString path = f->dir.filePath(QStringLiteral("missing.bin"));
+    if (file.endsWith('/')) {
+        QVERIFY(QDir(f->dir.path()).mkdir(file));
+        path = f->dir.filePath(file);
+    } else if (!file.isEmpty()) {
+        path = writeFile(file, file == "empty.bin" ? QByteArray() : QByteArray("x"));
+    }
+    if (open)
+        openPort();
+    DialogSeam::answerNextOpenFileName(path);
+    QVERIFY(chooseFromSendBoxMenu({"发送文件…"}));
+    auto *toastLabel = f->widget<QLabel>("toastLabel");
+    QCOMPARE(toastLabel->text(), toast);
+    QVERIFY(toastLabel->isVisible());
+    QVERIFY(!w->findChild<QProgressDialog *>());
+    QCOMPARE(pty->readAvailable(200), QByteArray());
+    QCOMPARE(f->widget<QLabel>("sendCount")->text(), QStringLiteral("0"));
+    QCOMPARE(w->frameCache().size(), 0);
+    DialogSeam::answerNextOpenFileName(QString()); // the port-closed row never asked
+}
+
+void TestSendArea::sendFileGoesOutCountedAndNamed()
+{
+    QByteArray data(256 * 1024 + 3, '\0');
+    QRandomGenerator(3).fillRange(reinterpret_cast<quint32 *>(data.data()), data.size() / 4);
+    data[data.size() - 1] = '\n'; // sent as it is: no hex reading, nothing added
+    const QString path = writeFile(QStringLiteral("固件.bin"), data);
+    QVERIFY(!path.isEmpty());
+    openPort();
+
+    QByteArray received;
+    std::thread device([&] {
+        QByteArray chunk;
+        while (received.size() < data.size() &&
+               !(chunk = pty->read(data.size() - received.size(), 5000)).isEmpty())
+            received += chunk;
+    });
+    struct Joiner
+    {
+        std::thread &t;
+        ~Joiner() { t.join(); }
+    } joiner{device};
+    DialogSeam::answerNextOpenFileName(path);
+    QVERIFY(chooseFromSendBoxMenu({"发送文件…"}));
+    auto *dialog = w->findChild<QProgressDialog *>("fileSendProgressDialog");
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->windowModality(), Qt::NonModal);
+
+    auto *toastLabel = f->widget<QLabel>("toastLabel");
+    QTRY_COMPARE_WITH_TIMEOUT(toastLabel->text(), QStringLiteral("文件发送完成"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->findChild<QProgressDialog *>(), 5000);
+    w->flushPendingFrames();
+    QCOMPARE(f->widget<QLabel>("sendCount")->text(), QString::number(data.size()));
+    // One sent line names the file and its size; the bytes themselves are not shown.
+    QCOMPARE(w->frameCache().size(), 1);
+    QVERIFY(!w->frameCache().isReceived(0));
+    const QString line = QStringLiteral("[文件] 固件.bin（%1 字节）").arg(data.size());
+    QCOMPARE(QString::fromUtf8(w->frameCache().dataAt(0)), line);
+    const QString view = f->widget<QPlainTextEdit>("recvPlainTextEdit")->toPlainText();
+    QVERIFY2(view.endsWith(" 发: " + line), qPrintable(view.right(200)));
+
+    QTRY_COMPARE_WITH_TIMEOUT(received.size(), data.size(), 10000);
+    QCOMPARE(QCryptographicHash::hash(received, QCryptographicHash::Sha256).toHex(),
+             QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
+}
+
+void TestSendArea::cancelledFileCountsWhatWentOut()
+{
+    QByteArray data(8 * 1024 * 1024, 'z');
+    const QString path = writeFile(QStringLiteral("big.bin"), data);
+    QVERIFY(!path.isEmpty());
+    openPort();
+    // The device reads nothing yet: the transfer stalls with part of the file out.
+    DialogSeam::answerNextOpenFileName(path);
+    QVERIFY(chooseFromSendBoxMenu({"发送文件…"}));
+    auto *dialog = w->findChild<QProgressDialog *>("fileSendProgressDialog");
+    QVERIFY(dialog);
+    auto *count = f->widget<QLabel>("sendCount");
+    QTRY_VERIFY_WITH_TIMEOUT(count->text().toLongLong() > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->labelText().contains("剩余时间"), 5000);
+
+    // Another file meanwhile is refused.
+    DialogSeam::answerNextOpenFileName(path);
+    QVERIFY(chooseFromSendBoxMenu({"发送文件…"}));
+    QCOMPARE(f->widget<QLabel>("toastLabel")->text(), QStringLiteral("正在发送文件"));
+    DialogSeam::answerNextOpenFileName(QString());
+
+    QTest::mouseClick(dialog->findChild<QPushButton *>(), Qt::LeftButton);
+    const QByteArray received = pty->readAvailable(1000);
+    QTRY_COMPARE_WITH_TIMEOUT(f->widget<QLabel>("toastLabel")->text(),
+                              QStringLiteral("文件发送已取消"), 5000);
+    w->flushPendingFrames();
+    QVERIFY(received.size() < data.size());
+    QCOMPARE(count->text(), QString::number(received.size()));
+    QVERIFY(!w->findChild<QProgressDialog *>());
 }
 
 QTEST_MAIN(TestSendArea)

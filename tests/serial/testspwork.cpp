@@ -1,5 +1,6 @@
 #include "serial/spwork.h"
 
+#include "common/modemshim.h"
 #include "common/ptypair.h"
 #include "common/verboselines.h"
 #include "config/myconfigure.h"
@@ -36,6 +37,9 @@ signals:
     void spWrite(QByteArray data);
     void spClose();
     void newSplitterInterval(QString interval);
+    void spModemLines(bool dtr, bool rts);
+    void spSendFile(QString path);
+    void spCancelFileSend();
 };
 
 namespace {
@@ -62,6 +66,13 @@ struct Frame
     QByteArray data;
 };
 
+struct FileSendEnd
+{
+    qint64 sent;
+    qint64 total;
+    QString failure;
+};
+
 } // namespace
 
 class TestSpWork : public QObject
@@ -84,6 +95,11 @@ private slots:
     void hangUpDeliversEveryByteReadThenReportsLoss();
     void conservesEveryByteOfLongStream();
     void opensWhileGuiThreadSaves();
+    void modemLinesAtOpenAndOnRequest_data();
+    void modemLinesAtOpenAndOnRequest();
+    void fileGoesOutAsItIs();
+    void stalledDeviceHoldsLittleAndCancelCountsWhatWentOut();
+    void fileSendRefusals();
 
 private:
     void launchWorker();
@@ -103,6 +119,8 @@ private:
     QStringList failures; // the reasons reported before each failed result
     int losses = 0;
     QList<Frame> frames;
+    QList<qint64> fileProgress;
+    QList<FileSendEnd> fileEnds;
 };
 
 void TestSpWork::init()
@@ -118,6 +136,8 @@ void TestSpWork::init()
     failures.clear();
     losses = 0;
     frames.clear();
+    fileProgress.clear();
+    fileEnds.clear();
 }
 
 void TestSpWork::cleanup()
@@ -148,6 +168,18 @@ void TestSpWork::launchWorker()
     connect(driver.get(), &Driver::spWrite, worker, &SpWork::writeData);
     connect(driver.get(), &Driver::spClose, worker, &SpWork::closeSp);
     connect(driver.get(), &Driver::newSplitterInterval, worker, &SpWork::onNewSplitterInterval);
+    connect(driver.get(), &Driver::spModemLines, worker, &SpWork::setModemLines);
+    connect(driver.get(), &Driver::spSendFile, worker, &SpWork::sendFile);
+    connect(driver.get(), &Driver::spCancelFileSend, worker, &SpWork::cancelFileSend);
+    connect(
+        worker, &SpWork::fileSendProgress, relay.get(),
+        [this](qint64 sent, qint64) { fileProgress << sent; }, Qt::QueuedConnection);
+    connect(
+        worker, &SpWork::fileSendFinished, relay.get(),
+        [this](qint64 sent, qint64 total, const QString &failure) {
+            fileEnds << FileSendEnd{sent, total, failure};
+        },
+        Qt::QueuedConnection);
     connect(thread.get(), &QThread::finished, worker, &QObject::deleteLater);
     connect(
         worker, &SpWork::openComResult, relay.get(), [this](bool ok) { results << ok; },
@@ -271,7 +303,8 @@ void TestSpWork::startReportsOnceAndStoresParameters()
         sp.value("dataBitCount").toString(), sp.value("stopBitCount").toString(),
         sp.value("parity").toString(),       sp.value("hwFlowCtr").toString()};
     QCOMPARE(stored, args);
-    QCOMPARE(sp.size(), 7); // and whether to reconnect, which the worker leaves alone
+    // And whether to reconnect and the two modem lines, which the worker leaves alone.
+    QCOMPARE(sp.size(), 9);
 
     // Both objects were made by start() on the worker thread, and the idle timer only after a
     // successful open. The worker is idle now, so its children can be looked at from here.
@@ -579,6 +612,140 @@ void TestSpWork::opensWhileGuiThreadSaves()
     QCOMPARE(root.value("history").toArray().first().toString(),
              QStringLiteral("sent %1 ").arg(saves - 1) + longText);
     QCOMPARE(store.spConfig().baudrate, QString::number(9600 + opens - 1));
+}
+
+void TestSpWork::modemLinesAtOpenAndOnRequest_data()
+{
+    QTest::addColumn<QString>("flow");
+    QTest::addColumn<bool>("dtr"); // stored before the worker is made
+    QTest::addColumn<bool>("rts");
+    QTest::addColumn<int>("rtsAfterOpen"); // -1: never set by the worker
+
+    QTest::newRow("both asserted") << "None" << true << true << 1;
+    QTest::newRow("both off") << "None" << false << false << 0;
+    QTest::newRow("DTR off alone") << "Software" << false << true << 1;
+    // Under hardware flow control RTS is the driver's; setting it would only raise an error.
+    QTest::newRow("hardware flow leaves RTS alone") << "Hardware" << true << false << -1;
+}
+
+void TestSpWork::modemLinesAtOpenAndOnRequest()
+{
+    QFETCH(QString, flow);
+    QFETCH(bool, dtr);
+    QFETCH(bool, rts);
+    QFETCH(int, rtsAfterOpen);
+    if (!ModemShim::active())
+        QSKIP("the port's line requests do not reach the test's stand-in");
+    ModemShim::forget(pty->slavePath());
+    config->setModemLines(dtr, rts);
+    launchWorker();
+    emit driver->spStart(pty->slavePath(), "115200", "8", "1", "None", flow);
+    QTRY_COMPARE_WITH_TIMEOUT(results, QList<bool>{true}, 5000);
+    syncWithWorker();
+    QCOMPARE(ModemShim::lines(pty->slavePath()).dtr, int(dtr));
+    QCOMPARE(ModemShim::lines(pty->slavePath()).rts, rtsAfterOpen);
+
+    emit driver->spModemLines(!dtr, !rts);
+    syncWithWorker();
+    QCOMPARE(ModemShim::lines(pty->slavePath()).dtr, int(!dtr));
+    QCOMPARE(ModemShim::lines(pty->slavePath()).rts, flow == "Hardware" ? -1 : int(!rts));
+}
+
+void TestSpWork::fileGoesOutAsItIs()
+{
+    QByteArray data(1024 * 1024 + 17, '\0');
+    QRandomGenerator(16).fillRange(reinterpret_cast<quint32 *>(data.data()), data.size() / 4);
+    const QString path = dir->filePath(QStringLiteral("firmware.bin"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(data), qint64(data.size()));
+    file.close();
+
+    openPort();
+    // The device reads on its own thread for as long as bytes keep coming.
+    QByteArray received;
+    std::thread device([&] {
+        QByteArray chunk;
+        while (!(chunk = pty->read(data.size() - received.size(), 3000)).isEmpty()) {
+            received += chunk;
+            if (received.size() >= data.size())
+                break;
+        }
+    });
+    struct Joiner
+    {
+        std::thread &t;
+        ~Joiner() { t.join(); }
+    } joiner{device};
+    emit driver->spSendFile(path);
+    QTRY_COMPARE_WITH_TIMEOUT(fileEnds.size(), 1, 60000);
+    QCOMPARE(fileEnds[0].failure, QString());
+    QCOMPARE(fileEnds[0].sent, qint64(data.size()));
+    QCOMPARE(fileEnds[0].total, qint64(data.size()));
+    // Progress only grows and never passes the end.
+    for (int i = 1; i < fileProgress.size(); ++i)
+        QVERIFY(fileProgress[i] >= fileProgress[i - 1]);
+    QVERIFY(fileProgress.isEmpty() || fileProgress.last() <= data.size());
+
+    QTRY_COMPARE_WITH_TIMEOUT(received.size(), data.size(), 10000);
+    QCOMPARE(QCryptographicHash::hash(received, QCryptographicHash::Sha256).toHex(),
+             QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
+}
+
+void TestSpWork::stalledDeviceHoldsLittleAndCancelCountsWhatWentOut()
+{
+    QByteArray data(8 * 1024 * 1024, '\0');
+    QRandomGenerator(17).fillRange(reinterpret_cast<quint32 *>(data.data()), data.size() / 4);
+    const QString path = dir->filePath(QStringLiteral("big.bin"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(data), qint64(data.size()));
+    file.close();
+
+    openPort();
+    // The device reads nothing: the line fills, the worker must stop reading the file.
+    emit driver->spSendFile(path);
+    qint64 last = -1;
+    QTRY_VERIFY_WITH_TIMEOUT(!fileProgress.isEmpty(), 5000);
+    for (int i = 0; i < 50 && fileProgress.last() != last; ++i) {
+        last = fileProgress.last();
+        QTest::qWait(200);
+    }
+    QCOMPARE(fileProgress.last(), last);
+    // What the system's buffers took, far from the whole file.
+    QVERIFY2(last < 1024 * 1024, qPrintable(QString::number(last)));
+    QVERIFY(fileEnds.isEmpty());
+
+    emit driver->spCancelFileSend();
+    syncWithWorker();
+    // The pieces already queued still go out once the device reads again; then the send ends
+    // and says how many bytes went out in all: exactly what the device gets.
+    const QByteArray received = pty->readAvailable(1000);
+    QTRY_COMPARE_WITH_TIMEOUT(fileEnds.size(), 1, 5000);
+    QCOMPARE(fileEnds[0].failure, QString());
+    QVERIFY(fileEnds[0].sent < data.size());
+    QCOMPARE(fileEnds[0].sent, qint64(received.size()));
+    QCOMPARE(received, data.left(received.size()));
+    // Two pieces at most were queued beyond what the line had taken (1152 bytes each at 115200).
+    QVERIFY2(received.size() - last <= 2 * 1152,
+             qPrintable(QString::number(received.size() - last)));
+}
+
+void TestSpWork::fileSendRefusals()
+{
+    launchWorker();
+    // Before start() there is no port at all.
+    emit driver->spSendFile(dir->filePath(QStringLiteral("any.bin")));
+    QTRY_COMPARE_WITH_TIMEOUT(fileEnds.size(), 1, 5000);
+    QCOMPARE(fileEnds[0].failure, QStringLiteral("串口未打开"));
+
+    emit driver->spStart(pty->slavePath(), "115200", "8", "1", "None", "None");
+    QTRY_COMPARE_WITH_TIMEOUT(results, QList<bool>{true}, 5000);
+    emit driver->spSendFile(dir->filePath(QStringLiteral("missing.bin")));
+    QTRY_COMPARE_WITH_TIMEOUT(fileEnds.size(), 2, 5000);
+    QCOMPARE(fileEnds[1].failure, QStringLiteral("文件无法读取"));
+    QCOMPARE(fileEnds[1].sent, qint64(0));
+    QCOMPARE(pty->readAvailable(200), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestSpWork)

@@ -1,4 +1,5 @@
 #include "common/formgeometry.h"
+#include "common/modemshim.h"
 #include "common/ptypair.h"
 #include "common/verboselines.h"
 #include "mainwindow/mainwindowfixture.h"
@@ -30,6 +31,9 @@ private slots:
     void okIsUsedByTheNextOpen();
     void cancelKeepsTheWindowsValues();
     void reconnectBoxIsStoredAtOnce();
+    void lineSettingsRestWhilePortIsOpen();
+    void modemLinesAreStoredAndSetAtOnce();
+    void breakHoldsTheLineWhileOpenOnly();
 
 private:
     static MoreSpSettingForm *openPopup(MainWindowFixture &f)
@@ -91,8 +95,13 @@ void TestMoreSpSettingForm::geometry_data()
     // Built upwards from the buttons, 10 px in from both sides; rows 6 * s apart, the lists
     // 4 * s right of their labels. At 1.5 each figure is truncated alone (181 -> 271, 29 -> 43).
     // The row of immediate settings lies below the buttons; everything above keeps its place.
-    row("1.0 form", 96, "MoreSpSettingForm", {0, 0, 181, 196});
+    // The row also holds DTR, RTS and the break button; the form grows to the right for them,
+    // 10 px beyond the button, while the lists and OK keep their places.
+    row("1.0 form", 96, "MoreSpSettingForm", {0, 0, 338, 196});
     row("1.0 reconnect", 96, "autoReconnectCheckBox", {10, 165, 120, 21});
+    row("1.0 DTR", 96, "dtrCheckBox", {138, 165, 50, 21});
+    row("1.0 RTS", 96, "rtsCheckBox", {192, 165, 50, 21});
+    row("1.0 break", 96, "sendBreakBtn", {250, 165, 78, 21});
     row("1.0 cancel", 96, "cancelBtn", {10, 127, 78, 28});
     row("1.0 ok", 96, "okBtn", {93, 127, 78, 28});
     row("1.0 parity label", 96, "parityLabel", {10, 88, 54, 29});
@@ -101,8 +110,11 @@ void TestMoreSpSettingForm::geometry_data()
     row("1.0 stop bits list", 96, "stopBitComboBox", {68, 53, 103, 29});
     row("1.0 data bits label", 96, "bitNumLabel", {10, 18, 54, 29});
     row("1.0 data bits list", 96, "bitNumComboBox", {68, 18, 103, 29});
-    row("1.5 form", 144, "MoreSpSettingForm", {0, 0, 271, 293});
+    row("1.5 form", 144, "MoreSpSettingForm", {0, 0, 497, 293});
     row("1.5 reconnect", 144, "autoReconnectCheckBox", {10, 247, 180, 31});
+    row("1.5 DTR", 144, "dtrCheckBox", {202, 247, 75, 31});
+    row("1.5 RTS", 144, "rtsCheckBox", {283, 247, 75, 31});
+    row("1.5 break", 144, "sendBreakBtn", {370, 247, 117, 31});
     row("1.5 cancel", 144, "cancelBtn", {10, 190, 117, 42});
     row("1.5 ok", 144, "okBtn", {144, 190, 117, 42});
     row("1.5 parity label", 144, "parityLabel", {10, 132, 81, 43});
@@ -260,6 +272,111 @@ void TestMoreSpSettingForm::reconnectBoxIsStoredAtOnce()
     QCOMPARE(sp["autoReconnect"], QJsonValue(true));
     QTest::mouseClick(form->findChild<QPushButton *>("cancelBtn"), Qt::LeftButton);
     QVERIFY(f.config->autoReconnect);
+}
+
+void TestMoreSpSettingForm::lineSettingsRestWhilePortIsOpen()
+{
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    MainWindowFixture f({{pty.slavePath(), QStringLiteral("virtual")}});
+    MainWindow *w = f.createWindow();
+    auto *button = f.widget<QPushButton>("openCloseComBtn");
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(w->portOpen, 5000);
+
+    // Reachable while open, for the lines and the break; what takes effect only at the next
+    // open rests meanwhile.
+    QVERIFY(f.widget<QPushButton>("moreComSettingBtn")->isEnabled());
+    MoreSpSettingForm *form = openPopup(f);
+    QVERIFY(form && form->isVisible());
+    const auto enabled = [form](const char *name) {
+        return form->findChild<QWidget *>(QLatin1String(name))->isEnabled();
+    };
+    for (const char *name : {"bitNumComboBox", "stopBitComboBox", "parityComboBox", "okBtn"})
+        QVERIFY2(!enabled(name), name);
+    for (const char *name : {"cancelBtn", "dtrCheckBox", "rtsCheckBox", "sendBreakBtn"})
+        QVERIFY2(enabled(name), name);
+    QTest::mouseClick(form->findChild<QPushButton *>("cancelBtn"), Qt::LeftButton);
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(!w->portOpen);
+    QCOMPARE(openPopup(f), form);
+    for (const char *name : {"bitNumComboBox", "stopBitComboBox", "parityComboBox", "okBtn"})
+        QVERIFY2(enabled(name), name);
+    QVERIFY(!enabled("sendBreakBtn"));
+}
+
+void TestMoreSpSettingForm::modemLinesAreStoredAndSetAtOnce()
+{
+    if (!ModemShim::active())
+        QSKIP("the port's line requests do not reach the test's stand-in");
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    MainWindowFixture f({{pty.slavePath(), QStringLiteral("virtual")}});
+    // A board whose reset hangs on DTR: stored off, it must not be asserted by the open.
+    f.config->setModemLines(false, true);
+    MainWindow *w = f.createWindow();
+    QTest::mouseClick(f.widget<QPushButton>("openCloseComBtn"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(w->portOpen, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(ModemShim::lines(pty.slavePath()).dtr, 0, 5000);
+    QCOMPARE(ModemShim::lines(pty.slavePath()).rts, 1);
+
+    MoreSpSettingForm *form = openPopup(f);
+    QVERIFY(form);
+    auto *dtr = form->findChild<QCheckBox *>("dtrCheckBox");
+    auto *rts = form->findChild<QCheckBox *>("rtsCheckBox");
+    QVERIFY(!dtr->isChecked());
+    QVERIFY(rts->isChecked());
+    QTest::mouseClick(dtr, Qt::LeftButton, {}, QPoint(5, dtr->height() / 2));
+    QTest::mouseClick(rts, Qt::LeftButton, {}, QPoint(5, rts->height() / 2));
+    // Changed on the open port at once, and stored with the clicks.
+    QTRY_COMPARE_WITH_TIMEOUT(ModemShim::lines(pty.slavePath()).dtr, 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(ModemShim::lines(pty.slavePath()).rts, 0, 5000);
+    QFile file(f.config->filePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject sp = QJsonDocument::fromJson(file.readAll()).object()["sp"].toObject();
+    QCOMPARE(sp["dtr"], QJsonValue(true));
+    QCOMPARE(sp["rts"], QJsonValue(false));
+    QVERIFY(form->isVisible());
+
+    // The next open asserts what is stored now.
+    QTest::mouseClick(form->findChild<QPushButton *>("cancelBtn"), Qt::LeftButton);
+    QTest::mouseClick(f.widget<QPushButton>("openCloseComBtn"), Qt::LeftButton);
+    QVERIFY(!w->portOpen);
+    ModemShim::forget(pty.slavePath());
+    QTest::mouseClick(f.widget<QPushButton>("openCloseComBtn"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(w->portOpen, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(ModemShim::lines(pty.slavePath()).rts, 0, 5000);
+    QCOMPARE(ModemShim::lines(pty.slavePath()).dtr, 1);
+}
+
+void TestMoreSpSettingForm::breakHoldsTheLineWhileOpenOnly()
+{
+    if (!ModemShim::active())
+        QSKIP("the port's break requests do not reach the test's stand-in");
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    MainWindowFixture f({{pty.slavePath(), QStringLiteral("virtual")}});
+    MainWindow *w = f.createWindow();
+    MoreSpSettingForm *form = openPopup(f);
+    QVERIFY(form);
+    auto *breakBtn = form->findChild<QPushButton *>("sendBreakBtn");
+    QCOMPARE(breakBtn->text(), QStringLiteral("发送Break"));
+    QVERIFY(!breakBtn->isEnabled());
+    QTest::mouseClick(form->findChild<QPushButton *>("cancelBtn"), Qt::LeftButton);
+
+    QTest::mouseClick(f.widget<QPushButton>("openCloseComBtn"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(w->portOpen, 5000);
+    QCOMPARE(openPopup(f), form);
+    QVERIFY(breakBtn->isEnabled());
+    QTest::mouseClick(breakBtn, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(ModemShim::breakEvents(pty.slavePath()).size(), 2, 5000);
+    const QList<ModemShim::BreakEvent> events = ModemShim::breakEvents(pty.slavePath());
+    QVERIFY(events[0].on);
+    QVERIFY(!events[1].on);
+    // A timer cannot fire early; a loaded machine can only make it late.
+    const qint64 held = events[1].atMs - events[0].atMs;
+    QVERIFY2(held >= 249 && held < 2000, qPrintable(QString::number(held)));
 }
 
 QTEST_MAIN(TestMoreSpSettingForm)

@@ -1,0 +1,38 @@
+#include "serial/filesendjob.h"
+
+qint64 FileSendJob::pieceSizeFor(int baudRate)
+{
+    if (baudRate <= 0)
+        return 4096;
+    // Small pieces keep a cancel prompt; large ones keep a fast line busy between two wake-ups.
+    return qBound<qint64>(64, baudRate / 100, 64 * 1024);
+}
+
+bool FileSendJob::open(const QString &path, int baudRate, QString *failureText)
+{
+    file.setFileName(path);
+    // Unbuffered: the pieces are the reads, with no read-ahead copy of the file beside them.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        if (failureText)
+            *failureText = QStringLiteral("文件无法读取");
+        return false;
+    }
+    pieceSize = pieceSizeFor(baudRate);
+    totalBytes = file.size();
+    return true;
+}
+
+QByteArray FileSendJob::nextPiece(qint64 backlog)
+{
+    if (allQueued() || backlog >= pieceSize)
+        return QByteArray();
+    const QByteArray piece = file.read(qMin(pieceSize, totalBytes - queuedBytes));
+    if (piece.isEmpty()) {
+        // A read error, or the file was cut short since it was opened: what is queued is all.
+        failure = file.error() != QFileDevice::NoError ? QStringLiteral("读取文件出错")
+                                                       : QStringLiteral("文件在发送中变短了");
+        return QByteArray();
+    }
+    queuedBytes += piece.size();
+    return piece;
+}

@@ -2,6 +2,7 @@
 
 #include "mainwindow/mainwindow.h"
 #include "sending/hexconvert.h"
+#include "tools/crc.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -30,7 +31,7 @@ template <typename W> W *makeText(QWidget *parent, const char *name, const QStri
 ToolBoxForm::ToolBoxForm(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ToolBoxForm"));
-    // Both radio buttons share this window as parent, so Qt's auto-exclusive grouping pairs them.
+    // The radio buttons share this window as parent, so Qt's auto-exclusive grouping joins them.
     sumRadioButton = makeText<QRadioButton>(this, "sumRadioButton", QStringLiteral("累加和"));
     xorRadioButton = makeText<QRadioButton>(this, "xorRadioButton", QStringLiteral("异或(XOR)"));
     checkBitNumLabel = makeText<QLabel>(this, "checkBitNumLabel", QStringLiteral("校验和字节数 :"));
@@ -41,12 +42,20 @@ ToolBoxForm::ToolBoxForm(QWidget *parent) : QWidget(parent)
     calContentPlainTextEdit = make<QPlainTextEdit>(this, "calContentPlainTextEdit");
     resultLabel = makeText<QLabel>(this, "resultLabel", QStringLiteral("计算结果为："));
     checkResult = make<QLabel>(this, "checkResult");
+    crcRadioButton = makeText<QRadioButton>(this, "crcRadioButton", QStringLiteral("CRC"));
+    crcKindLabel = makeText<QLabel>(this, "crcKindLabel", QStringLiteral("校验算法 :"));
+    crcKindComboBox = make<QComboBox>(this, "crcKindComboBox");
+    for (const CrcKind kind : ALL_CRC_KINDS)
+        crcKindComboBox->addItem(crcName(kind));
+    crcWireBytesLabel = make<QLabel>(this, "crcWireBytesLabel");
+    showCrcChoice(false);
 
     resize(scaled(380), scaled(270));
     sumRadioButton->setChecked(true);
     // The style sheet's drop-down item rules reach the list only through a styled delegate.
     itemDelegate = new QStyledItemDelegate(this);
     checkBitNumComboBox->setItemDelegate(itemDelegate);
+    crcKindComboBox->setItemDelegate(itemDelegate);
 
     QMetaObject::connectSlotsByName(this);
     // Filled only once the slots are connected: selecting the first count recomputes, so the
@@ -95,6 +104,17 @@ void ToolBoxForm::resizeEvent(QResizeEvent *event)
     resultLabel->move(calContentPlainTextEdit->x(),
                       calContentPlainTextEdit->y() + calContentPlainTextEdit->height() + scaled(5));
     checkResult->move(resultLabel->x() + resultLabel->width() + scaled(5), resultLabel->y());
+
+    // The CRC choices take the place of the byte count, which they replace in that mode.
+    crcRadioButton->setFixedSize(scaled(100), scaled(28));
+    crcRadioButton->move(xorRadioButton->x() + xorRadioButton->width() + scaled(10),
+                         xorRadioButton->y());
+    crcKindLabel->setFixedSize(checkBitNumLabel->size());
+    crcKindLabel->move(checkBitNumLabel->pos());
+    crcKindComboBox->setFixedSize(scaled(170), scaled(28));
+    crcKindComboBox->move(checkBitNumComboBox->pos());
+    crcWireBytesLabel->setFixedSize(scaled(180), scaled(28));
+    crcWireBytesLabel->move(checkResult->x() + checkResult->width() + scaled(5), checkResult->y());
 }
 
 void ToolBoxForm::paintEvent(QPaintEvent *)
@@ -105,8 +125,18 @@ void ToolBoxForm::paintEvent(QPaintEvent *)
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }
 
+void ToolBoxForm::showCrcChoice(bool crc)
+{
+    crcMode = crc;
+    checkBitNumLabel->setVisible(!crc);
+    checkBitNumComboBox->setVisible(!crc);
+    crcKindLabel->setVisible(crc);
+    crcKindComboBox->setVisible(crc);
+}
+
 void ToolBoxForm::on_sumRadioButton_clicked()
 {
+    showCrcChoice(false);
     mode = ChecksumMode::Sum;
     fillByteCounts({"1", "2", "3", "4"});
     recompute();
@@ -114,8 +144,20 @@ void ToolBoxForm::on_sumRadioButton_clicked()
 
 void ToolBoxForm::on_xorRadioButton_clicked()
 {
+    showCrcChoice(false);
     mode = ChecksumMode::Xor;
     fillByteCounts({"1"});
+    recompute();
+}
+
+void ToolBoxForm::on_crcRadioButton_clicked()
+{
+    showCrcChoice(true);
+    recompute();
+}
+
+void ToolBoxForm::on_crcKindComboBox_currentIndexChanged(int)
+{
     recompute();
 }
 
@@ -133,9 +175,19 @@ void ToolBoxForm::recompute()
 {
     errorLabel->clear();
     checkResult->clear();
+    crcWireBytesLabel->clear();
     const QString text = calContentPlainTextEdit->toPlainText();
     if (!isHexValid(text)) {
         errorLabel->setText(QStringLiteral("请输入正确的16进制数据"));
+        return;
+    }
+    if (crcMode) {
+        const QByteArray bytes = hexToBytes(text);
+        const auto kind = CrcKind(qBound(0, crcKindComboBox->currentIndex(), 3));
+        checkResult->setText(crcText(crcOf(bytes, kind), kind));
+        if (kind == CrcKind::Crc16Modbus)
+            crcWireBytesLabel->setText(
+                QStringLiteral("发送顺序：%1").arg(bytesToHex(modbusCrcBytes(bytes)).trimmed()));
         return;
     }
     checkResult->setText(checksumText(checksumOf(hexToBytes(text), mode), mode,

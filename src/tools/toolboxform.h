@@ -11,9 +11,11 @@ class QRadioButton;
 class QStyledItemDelegate;
 
 /**
- * The checksum tool box: sum (1 to 4 bytes) or exclusive or (1 byte) of hexadecimal input,
- * recomputed on every keystroke and every change of mode or byte count. Created once by the main
- * window and afterwards only shown and hidden, so its input survives between showings.
+ * The checksum tool box: sum (1 to 4 bytes), exclusive or (1 byte) or one of the common CRCs of
+ * hexadecimal input, recomputed on every keystroke and every change of mode, byte count or CRC.
+ * For CRC-16/MODBUS it also shows the two bytes in the order they follow the data on the wire.
+ * Created once by the main window and afterwards only shown and hidden, so its input survives
+ * between showings.
  */
 class ToolBoxForm : public QWidget
 {
@@ -25,6 +27,8 @@ private slots:
     void on_calContentPlainTextEdit_textChanged();
     void on_sumRadioButton_clicked();
     void on_xorRadioButton_clicked();
+    void on_crcRadioButton_clicked();
+    void on_crcKindComboBox_currentIndexChanged(int index);
     void on_checkBitNumComboBox_currentIndexChanged(int index);
 
 protected:
@@ -34,6 +38,7 @@ protected:
 
 private:
     void fillByteCounts(const QStringList &counts);
+    void showCrcChoice(bool crc);
     void recompute();
     int scaled(int designValue) const;
 
@@ -46,7 +51,12 @@ private:
     QPlainTextEdit *calContentPlainTextEdit = nullptr;
     QLabel *resultLabel = nullptr;
     QLabel *checkResult = nullptr;
+    QRadioButton *crcRadioButton = nullptr;
+    QLabel *crcKindLabel = nullptr;
+    QComboBox *crcKindComboBox = nullptr;
+    QLabel *crcWireBytesLabel = nullptr;
     QStyledItemDelegate *itemDelegate = nullptr;
 
     ChecksumMode mode = ChecksumMode::Sum;
+    bool crcMode = false; // the CRC chosen in crcKindComboBox instead of mode
 };

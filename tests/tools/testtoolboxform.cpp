@@ -21,6 +21,8 @@ private slots:
     void typedInputGivesResult_data();
     void typedInputGivesResult();
     void modeButtonsRefillTheByteCounts();
+    void crcModeGivesTheCatalogueValues_data();
+    void crcModeGivesTheCatalogueValues();
     void firstOpenShowsResultOfEmptyInput();
 
 private:
@@ -76,6 +78,11 @@ void TestToolBoxForm::geometry_data()
     row("1.0 input", 96, "calContentPlainTextEdit", {10, 117, 360, 110});
     row("1.0 result label", 96, "resultLabel", {10, 232, 80, 28});
     row("1.0 result", 96, "checkResult", {95, 232, 80, 28});
+    // The CRC mode's widgets: the list stands where the byte count does, wider for the names.
+    row("1.0 crc", 96, "crcRadioButton", {230, 10, 100, 28});
+    row("1.0 crc label", 96, "crcKindLabel", {13, 43, 90, 28});
+    row("1.0 crc list", 96, "crcKindComboBox", {108, 43, 170, 28});
+    row("1.0 wire bytes", 96, "crcWireBytesLabel", {180, 232, 180, 28});
     row("1.5 window", 144, "ToolBoxForm", {0, 0, 570, 405});
     row("1.5 sum", 144, "sumRadioButton", {15, 15, 150, 42});
     row("1.5 xor", 144, "xorRadioButton", {180, 15, 150, 42});
@@ -86,6 +93,9 @@ void TestToolBoxForm::geometry_data()
     row("1.5 input", 144, "calContentPlainTextEdit", {15, 174, 540, 165});
     row("1.5 result label", 144, "resultLabel", {15, 346, 120, 42});
     row("1.5 result", 144, "checkResult", {142, 346, 120, 42});
+    row("1.5 crc", 144, "crcRadioButton", {345, 15, 150, 42});
+    row("1.5 crc list", 144, "crcKindComboBox", {161, 64, 255, 42});
+    row("1.5 wire bytes", 144, "crcWireBytesLabel", {269, 346, 270, 42});
 }
 
 void TestToolBoxForm::geometry()
@@ -189,6 +199,63 @@ void TestToolBoxForm::firstOpenShowsResultOfEmptyInput()
     QVERIFY(openToolBox());
     QCOMPARE(child<QLabel>("checkResult")->text(), QStringLiteral("0x00"));
     QCOMPARE(child<QLabel>("errorLabel")->text(), QString());
+}
+
+void TestToolBoxForm::crcModeGivesTheCatalogueValues_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("wire");
+
+    // "123456789" typed as hex: the catalogue's check input.
+    const QString digits = QStringLiteral("31 32 33 34 35 36 37 38 39");
+    QTest::newRow("MODBUS") << digits << "CRC-16/MODBUS"
+                            << "0x4b37"
+                            << "发送顺序：37 4b";
+    QTest::newRow("CCITT-FALSE") << digits << "CRC-16/CCITT-FALSE"
+                                 << "0x29b1"
+                                 << "";
+    QTest::newRow("CRC-8") << digits << "CRC-8"
+                           << "0xf4"
+                           << "";
+    QTest::newRow("CRC-32") << digits << "CRC-32"
+                            << "0xcbf43926"
+                            << "";
+    QTest::newRow("MODBUS request") << "01 03 00 00 00 0A"
+                                    << "CRC-16/MODBUS"
+                                    << "0xcdc5"
+                                    << "发送顺序：c5 cd";
+    QTest::newRow("empty input") << ""
+                                 << "CRC-16/MODBUS"
+                                 << "0xffff"
+                                 << "发送顺序：ff ff";
+}
+
+void TestToolBoxForm::crcModeGivesTheCatalogueValues()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, kind);
+    QFETCH(QString, result);
+    QFETCH(QString, wire);
+    QVERIFY(openToolBox());
+    QVERIFY(!child<QComboBox>("crcKindComboBox")->isVisible());
+    QTest::mouseClick(child<QRadioButton>("crcRadioButton"), Qt::LeftButton);
+    // The byte count gives way to the list of CRCs.
+    QVERIFY(!child<QComboBox>("checkBitNumComboBox")->isVisible());
+    auto *kinds = child<QComboBox>("crcKindComboBox");
+    QVERIFY(kinds->isVisible());
+    kinds->setCurrentIndex(kinds->findText(kind));
+    QCOMPARE(kinds->currentText(), kind);
+    QTest::keyClicks(child<QPlainTextEdit>("calContentPlainTextEdit"), typed);
+    QCOMPARE(child<QLabel>("checkResult")->text(), result);
+    QCOMPARE(child<QLabel>("crcWireBytesLabel")->text(), wire);
+
+    // Back to the sum: the byte count returns and the wire bytes go.
+    QTest::mouseClick(child<QRadioButton>("sumRadioButton"), Qt::LeftButton);
+    QVERIFY(child<QComboBox>("checkBitNumComboBox")->isVisible());
+    QVERIFY(!kinds->isVisible());
+    QCOMPARE(child<QLabel>("crcWireBytesLabel")->text(), QString());
 }
 
 QTEST_MAIN(TestToolBoxForm)

@@ -48,6 +48,7 @@ private slots:
     void sendFileRefusals();
     void sendFileGoesOutCountedAndNamed();
     void cancelledFileCountsWhatWentOut();
+    void lostDeviceEndsTheFileSend();
 
 private:
     void openPort();
@@ -513,6 +514,28 @@ void TestSendArea::cancelledFileCountsWhatWentOut()
     QVERIFY(received.size() < data.size());
     QCOMPARE(count->text(), QString::number(received.size()));
     QVERIFY(!w->findChild<QProgressDialog *>());
+}
+
+void TestSendArea::lostDeviceEndsTheFileSend()
+{
+    const QString path = writeFile(QStringLiteral("big.bin"), QByteArray(4 * 1024 * 1024, 'q'));
+    QVERIFY(!path.isEmpty());
+    f->config->setAutoReconnect(false);
+    openPort();
+    DialogSeam::answerNextOpenFileName(path);
+    QVERIFY(chooseFromSendBoxMenu({"发送文件…"}));
+    QVERIFY(w->findChild<QProgressDialog *>());
+    QTRY_VERIFY_WITH_TIMEOUT(f->widget<QLabel>("sendCount")->text().toLongLong() > 0, 5000);
+
+    pty->hangUp();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->portOpen, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->findChild<QProgressDialog *>(), 5000);
+    QVERIFY(f->widget<QLabel>("toastLabel")->text().endsWith(QStringLiteral("串口已断开")));
+    // A new file can be sent once a port is open again; nothing is left of the old one.
+    DialogSeam::answerNextOpenFileName(path);
+    QVERIFY(chooseFromSendBoxMenu({"发送文件…"}));
+    QCOMPARE(f->widget<QLabel>("toastLabel")->text(), QStringLiteral("串口未打开"));
+    DialogSeam::answerNextOpenFileName(QString());
 }
 
 QTEST_MAIN(TestSendArea)

@@ -6,10 +6,19 @@
 // shows them) and prints the CPU milliseconds one search takes: the best and the median of the
 // rounds, for a text that occurs rarely, one that occurs on every line, a hex pair that occurs
 // many times per line, and the same with the case ignored.
+//
+// Then the same text fills a real receive area (offscreen), and a search is typed into its find
+// bar: the figure is the whole path, from reading the area's text to the view scrolled to the
+// current match and the matches in view highlighted.
 
+#include "receive/recvfindbar.h"
+#include "receive/recvtextedit.h"
+#include "receive/recvview.h"
 #include "receive/textfinder.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QStringList>
 
 #include <algorithm>
@@ -50,7 +59,9 @@ QString receiveAreaText(int characters)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int characters = args.value(1, QStringLiteral("4194304")).toInt();
     const int rounds = std::max(1, args.value(2, QStringLiteral("20")).toInt());
@@ -82,6 +93,46 @@ int main(int argc, char **argv)
         std::sort(times.begin(), times.end());
         std::printf("%-26s %8lld matches  best %7.2f ms  median %7.2f ms per search\n", c.name,
                     qlonglong(finder.matches().size()), times.front(), times[times.size() / 2]);
+    }
+
+    // The receive area, as the window fills it: a paragraph per frame line.
+    RecvTextEdit edit;
+    edit.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    edit.setWordWrapMode(QTextOption::WrapAnywhere);
+    edit.setReadOnly(true);
+    edit.resize(801, 423);
+    edit.show();
+    QLabel received;
+    QLabel sent;
+    RecvView view(&edit, &received, &sent, characters);
+    view.beginUpdate();
+    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const int mark = line.indexOf(QStringLiteral("收: "));
+        view.append({line.left(mark + 3), true, line.mid(mark + 3)});
+    }
+    view.endUpdate();
+    app.processEvents();
+    RecvFindBar bar(&edit, 1.0f);
+    bar.openBar();
+    auto *line = bar.findChild<QLineEdit *>(QStringLiteral("findLineEdit"));
+    std::printf("receive area: %d characters in %d paragraphs\n",
+                edit.document()->characterCount(), edit.document()->blockCount());
+    for (const Case &c : cases) {
+        if (c.sensitivity != Qt::CaseInsensitive && c.needle != QStringLiteral("温度正常"))
+            continue;
+        std::vector<double> times;
+        for (int round = 0; round < std::min(rounds, 10); ++round) {
+            line->clear();
+            const double start = threadCpuMs();
+            line->setText(c.needle);
+            emit line->textEdited(c.needle);
+            times.push_back(threadCpuMs() - start);
+            app.processEvents();
+        }
+        std::sort(times.begin(), times.end());
+        std::printf("find bar, %-26s %8lld matches  best %7.2f ms  median %7.2f ms per search\n",
+                    c.name, qlonglong(bar.finder().matches().size()), times.front(),
+                    times[times.size() / 2]);
     }
     return 0;
 }

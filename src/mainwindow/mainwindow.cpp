@@ -89,6 +89,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new MainWindow
 
     createHistoryPopup();
     restoreOptions();
+    createPlotAction();
+    setUpRecvArea();
     setUpSendBox();
 
     ui->advPushButton->setText(QStringLiteral("休息"));
@@ -102,8 +104,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new MainWindow
 
     autoSendTimer.setTimerType(Qt::PreciseTimer);
     createMessagePopup();
-    createPlotAction();
-    setUpRecvContextMenu();
 
     panelClock.start();
     reconnectTimer.setSingleShot(true);

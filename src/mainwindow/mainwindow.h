@@ -24,6 +24,7 @@ class QAction;
 class QProgressDialog;
 class QStyledItemDelegate;
 class SpWork;
+class RecvFindBar;
 class RecvView;
 class FeedBackForm;
 class HelpForm;
@@ -182,6 +183,13 @@ private:
     void restoreOptions();
     void showConfigLoadNotice();
 
+    // Receive area's menu, find bar and keys (recvareamenu.cpp).
+    void setUpRecvArea();
+    void showRecvAreaMenu(const QPoint &pos);
+    void saveShownTextToFile();
+    void saveRawDataToFile();
+    void showSaveResult(bool ok);
+
     // Send area.
     void setUpSendBox();
     void showSendBoxMenu(const QPoint &pos);
@@ -206,8 +214,6 @@ private:
     void addToHistoryPopup(const QString &text);
     void createMessagePopup();
     void createPlotAction();
-    void setUpRecvContextMenu();
-    void showRecvContextMenu(const QPoint &position);
     void connectOnlineServices();
 
     MainWindowUi *ui;
@@ -231,6 +237,9 @@ private:
 
     std::unique_ptr<RecvView> recvView;
     std::unique_ptr<RecvPipeline> recvPipeline;
+    RecvFindBar *recvFindBar = nullptr;
+    // The receive area's menu, top to bottom; nullptr stands for a separator.
+    QList<QAction *> recvAreaMenuEntries;
 
     bool sendHex = false;
     bool autoLine = false;

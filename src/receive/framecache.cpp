@@ -101,12 +101,12 @@ void FrameCache::trim()
     if (count <= limit + step)
         return;
     verboseDebug("recvAreaBackendCacheCount > RECV_DIS_BACKEND_CACHE_SIZE + "
-           "BULK_SIZE_TO_DELETE_IN_RECV_DIS_BACKEND_CACHE,%llu,%llu",
-           count, limit + step);
+                 "BULK_SIZE_TO_DELETE_IN_RECV_DIS_BACKEND_CACHE,%llu,%llu",
+                 count, limit + step);
     while (count > limit && !records.empty()) {
         verboseDebug("while recvAreaBackendCacheCount > RECV_DIS_BACKEND_CACHE_SIZE,%llu,%llu, "
-               "recvarraysize %d",
-               count, limit, size());
+                     "recvarraysize %d",
+                     count, limit, size());
         Record &oldest = records.front();
         if (oldest.length > step - 1) {
             verboseDebug("remove bytes in frame0 %u", oldest.length);

@@ -9,7 +9,8 @@ QString recvFileLine(bool frameLines, bool received, bool recvHex, bool withHead
     const QString rendering = received && recvHex ? bytesToHex(data) : bytesToText(data);
     QString line;
     if (frameLines) {
-        line = timeStamp + (received ? QStringLiteral(" 收: ") : QStringLiteral(" 发: ")) + rendering;
+        line =
+            timeStamp + (received ? QStringLiteral(" 收: ") : QStringLiteral(" 发: ")) + rendering;
     } else if (received) {
         line = withHeader ? QStringLiteral("收: ") + rendering : rendering;
     } else {

@@ -12,9 +12,7 @@ int testCount = 0; // received frames in this process, logged
 } // namespace
 
 RecvPipeline::RecvPipeline(RecvDisplay *display, const Clock *clock, QObject *parent)
-    : QObject(parent),
-      display(display),
-      ownClock(clock ? nullptr : new SteadyClock),
+    : QObject(parent), display(display), ownClock(clock ? nullptr : new SteadyClock),
       clock(clock ? clock : ownClock.get())
 {
     wakeTimer.setSingleShot(true);
@@ -139,8 +137,8 @@ void RecvPipeline::queueFrame(bool received, const QString &timeStamp, const QBy
     pendingChars += frame.chars;
     arrivedChars += frame.chars;
     // Frames beyond what the area keeps would be cut again at once: drop them before showing.
-    while (pendingFrames.size() > 1
-           && pendingChars - pendingFrames.front().chars >= charsWorthShowing()) {
+    while (pendingFrames.size() > 1 &&
+           pendingChars - pendingFrames.front().chars >= charsWorthShowing()) {
         pendingChars -= pendingFrames.front().chars;
         pendingFrames.pop_front();
         pendingOverflowed = true;
@@ -155,13 +153,12 @@ qint64 RecvPipeline::charsWorthShowing() const
     return DISPLAY_CHAR_BOUND + DISPLAY_CHAR_BOUND / 4;
 }
 
-void RecvPipeline::writeFrameToFile(bool received, const QString &timeStamp,
-                                    const QByteArray &data)
+void RecvPipeline::writeFrameToFile(bool received, const QString &timeStamp, const QByteArray &data)
 {
     if (!recvFile.isOpen())
         return;
-    const QString line = recvFileLine(isAutoSplitterFrame, received, recvHex, needRecvHeader,
-                                      timeStamp, data);
+    const QString line =
+        recvFileLine(isAutoSplitterFrame, received, recvHex, needRecvHeader, timeStamp, data);
     verboseDebug() << line;
     recvFile.append(line);
     // Reaches the file at the end of this pass of the event loop, with the other lines of it.
@@ -222,8 +219,8 @@ void RecvPipeline::showPendingFrames(int sliceMs)
             // DISPLAY_STREAM_PERIOD_MS: decided on the rate, not on this update's size, so that
             // the display slows down and speeds up again at the same rate.
             const bool screenfulPerPeriod =
-                shownChars * DISPLAY_PERIOD_MS > DISPLAY_STREAM_CHARS * span
-                || qint64(lines) * DISPLAY_PERIOD_MS > qint64(display->visibleLines()) * span;
+                shownChars * DISPLAY_PERIOD_MS > DISPLAY_STREAM_CHARS * span ||
+                qint64(lines) * DISPLAY_PERIOD_MS > qint64(display->visibleLines()) * span;
             const bool flood =
                 arrivedChars * DISPLAY_STREAM_PERIOD_MS > qint64(DISPLAY_CHAR_BOUND) * span;
             displayPeriodMs = flood                ? DISPLAY_FLOOD_PERIOD_MS
@@ -325,8 +322,8 @@ void RecvPipeline::redisplayAll()
                      : previousKeptWasSent ? FrameLayout::ReceivedParagraph
                                            : FrameLayout::Continuation;
         }
-        display->append(frameRun(layout, received, recvAreaDisplayFrame.timeStampAt(i), data,
-                                 recvHex, false));
+        display->append(
+            frameRun(layout, received, recvAreaDisplayFrame.timeStampAt(i), data, recvHex, false));
         previousKeptWasSent = !received;
     }
     display->endUpdate();

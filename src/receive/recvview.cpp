@@ -13,10 +13,7 @@ const QColor sentMarkColor(QStringLiteral("red"));
 } // namespace
 
 RecvView::RecvView(RecvTextEdit *edit, QLabel *receivedCount, QLabel *sentCount, int keepChars)
-    : edit(edit),
-      receivedCount(receivedCount),
-      sentCount(sentCount),
-      keepChars(keepChars),
+    : edit(edit), receivedCount(receivedCount), sentCount(sentCount), keepChars(keepChars),
       cursor(edit->document())
 {
     // Undo history would keep every received byte ever shown; without it the document also
@@ -129,8 +126,7 @@ void RecvView::append(const RecvRun &run)
         appendParagraph(run.mark, run.received ? receivedMarkColor : sentMarkColor, run.text);
 }
 
-void RecvView::appendParagraph(const QString &mark, const QColor &markColor,
-                               const QString &content)
+void RecvView::appendParagraph(const QString &mark, const QColor &markColor, const QString &content)
 {
     moveToEnd();
     const int start = cursor.position();

@@ -108,7 +108,7 @@ void TestPlotForm::opensFromTheMenuAndCtrlG()
     QApplication::sendEvent(area->viewport(), &click);
     QMenu *menu = nullptr;
     for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (top->objectName() == QLatin1String("recvContextMenu") && top->isVisible())
+        if (top->objectName() == QLatin1String("recvAreaMenu") && top->isVisible())
             menu = qobject_cast<QMenu *>(top);
     }
     QVERIFY(menu);

@@ -32,7 +32,9 @@ void TestRecvSave::rawSaveHoldsOnlyReceivedBytes()
     cache.append(true, "bad stamp", QByteArray("end"));
     const QString path = dir.filePath("raw.bin");
     QVERIFY(saveReceivedBytes(cache, path));
-    QCOMPARE(fileBytes(path), QByteArray("\x00\x01\r\n\xff\xfe\n\xc3" "end", 11));
+    QCOMPARE(fileBytes(path), QByteArray("\x00\x01\r\n\xff\xfe\n\xc3"
+                                         "end",
+                                         11));
 
     // Nothing received: an empty file, not an error.
     FrameCache sentOnly;

@@ -5,7 +5,7 @@ qint64 FileSendJob::pieceSizeFor(int baudRate)
     if (baudRate <= 0)
         return 4096;
     // Small pieces keep a cancel prompt; large ones keep a fast line busy between two wake-ups.
-    return qBound<qint64>(64, baudRate / 100, 64 * 1024);
+    return qBound(qint64(64), qint64(baudRate / 100), qint64(64 * 1024));
 }
 
 bool FileSendJob::open(const QString &path, int baudRate, QString *failureText)

@@ -53,6 +53,7 @@ void reportCommandLineError(const QString &error)
 int main(int argc, char *argv[])
 {
     limitHeapArenas();
+    skipUnusedGlIntegration();
     QCoreApplication::setApplicationName(QStringLiteral("zintar"));
     QCoreApplication::setApplicationVersion(programVersion);
     CommandLine commandLine;

@@ -1,5 +1,8 @@
 #include "app/memorytuning.h"
 
+#include <QByteArray>
+#include <QtGlobal>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -8,5 +11,13 @@ void limitHeapArenas()
 {
 #if defined(__GLIBC__)
     mallopt(M_ARENA_MAX, 2);
+#endif
+}
+
+void skipUnusedGlIntegration()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", QByteArrayLiteral("none"));
 #endif
 }

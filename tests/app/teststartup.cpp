@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <unistd.h>
+
 // The real program started as a user starts it: the answers that need no window, the refusal of
 // a wrong command line, and a start with its own settings file and a port opened at once.
 class TestStartup : public QObject
@@ -14,6 +16,8 @@ private slots:
     void wrongCommandLineStartsNothing_data();
     void wrongCommandLineStartsNothing();
     void configAndPortAtStart();
+    void glIntegrationOnlyWhenChosen_data();
+    void glIntegrationOnlyWhenChosen();
 
 private:
     static QProcessEnvironment environment(const QString &platform);
@@ -113,6 +117,69 @@ void TestStartup::configAndPortAtStart()
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("duru.cfg"))));
     zintar.kill();
     zintar.waitForFinished();
+}
+
+void TestStartup::glIntegrationOnlyWhenChosen_data()
+{
+    QTest::addColumn<QString>("chosen"); // QT_XCB_GL_INTEGRATION, empty for unset
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("nothing chosen") << "" << false;
+    QTest::newRow("the user's choice") << "xcb_glx" << true;
+}
+
+// The X11 platform would load a GL driver of tens of megabytes that no window of ours draws with;
+// a user who names a GL integration still gets it.
+void TestStartup::glIntegrationOnlyWhenChosen()
+{
+    QFETCH(QString, chosen);
+    QFETCH(bool, loaded);
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        QSKIP("needs Xvfb");
+    // A private X server on a display number it picks itself and writes to our pipe.
+    int displayPipe[2];
+    QVERIFY(::pipe(displayPipe) == 0);
+    QProcess xvfb;
+    xvfb.setInputChannelMode(QProcess::ForwardedInputChannel);
+    xvfb.start(QStringLiteral("Xvfb"), {"-displayfd", QString::number(displayPipe[1]), "-screen",
+                                        "0", "800x600x24", "-nolisten", "tcp"});
+    QVERIFY(xvfb.waitForStarted());
+    ::close(displayPipe[1]);
+    QFile displayFile;
+    QVERIFY(displayFile.open(displayPipe[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    const QByteArray display = displayFile.readLine().trimmed();
+    QVERIFY2(!display.isEmpty(), "Xvfb gave no display");
+
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    QTemporaryDir dir;
+    QProcess zintar;
+    QProcessEnvironment env = environment(QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(display));
+    env.insert(QStringLiteral("ZINTAR_EXTRA_PORTS"), pty.slavePath());
+    env.remove(QStringLiteral("QT_XCB_GL_INTEGRATION"));
+    if (!chosen.isEmpty())
+        env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), chosen);
+    zintar.setProcessEnvironment(env);
+    zintar.setWorkingDirectory(dir.path());
+    zintar.start(QStringLiteral(ZINTAR_BINARY), {"--port", pty.slavePath()});
+    QVERIFY(zintar.waitForStarted());
+    // The port is opened after the window is shown, so the platform is fully set up by then.
+    auto portOpened = [&] {
+        QFile file(dir.filePath(QStringLiteral("duru.cfg")));
+        return file.open(QIODevice::ReadOnly) &&
+               QJsonDocument::fromJson(file.readAll())["sp"]["comPort"].toString() ==
+                   pty.slavePath();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(portOpened(), 15000);
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(zintar.processId()));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    QVERIFY2(mapped.contains("libqxcb.so") || mapped.contains("libQt6XcbQpa"), "not on X11");
+    QCOMPARE(mapped.contains("xcbglintegrations"), loaded);
+    zintar.kill();
+    zintar.waitForFinished();
+    xvfb.terminate();
+    xvfb.waitForFinished();
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

@@ -4,8 +4,8 @@
 //
 // Streams MiB of text lines ("t=000123 v=4.56\r\n") from a child process through the pty into
 // the real worker and window, and prints the CPU cost per MiB and the RSS at the first and the
-// last MiB, and the worst lateness of a 10 ms timer on the GUI thread (how long the window
-// stalls). Then hands N one-byte frames straight to handleNewRecvFrame (default 10 million) and
+// last MiB, the worst lateness of a 10 ms timer on the GUI thread (how long the window stalls)
+// and the longest single event the GUI thread handled, in its own CPU time. Then hands N one-byte frames straight to handleNewRecvFrame (default 10 million) and
 // prints the RSS. Debug output is silenced: it is a log, not part of the work measured.
 
 #include "app/globals.h"
@@ -24,10 +24,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,6 +60,57 @@ QMap<QString, double> threadCpuSeconds()
     }
     return out;
 }
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Times every event the GUI thread handles, in that thread's CPU time: the longest is what a
+// window manager's ping waits for at worst, on an idle machine. The timer probe's lateness also
+// counts the time the thread waited for a core, which on a busy machine says more about the
+// machine than about the window.
+class EventTimingApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (QThread::currentThread() != thread() || nested > 0) {
+            ++nested;
+            const bool handled = QApplication::notify(receiver, event);
+            --nested;
+            return handled;
+        }
+        ++nested;
+        const double start = threadCpuMs();
+        const bool handled = QApplication::notify(receiver, event);
+        const double spent = threadCpuMs() - start;
+        --nested;
+        if (spent > longestMs) {
+            longestMs = spent;
+            longestType = int(event->type());
+        }
+        return handled;
+    }
+
+    void resetLongest()
+    {
+        longestMs = 0;
+        longestType = 0;
+    }
+
+    double longestMs = 0;
+    int longestType = 0;
+
+private:
+    thread_local static int nested;
+};
+
+thread_local int EventTimingApplication::nested = 0;
 
 double rssMiB()
 {
@@ -132,7 +185,7 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     limitHeapArenas(); // as the program's main() does
-    QApplication app(argc, argv);
+    EventTimingApplication app(argc, argv);
     Q_INIT_RESOURCE(resources);
     int mib = 256;
     int pacedSeconds = 0;
@@ -200,6 +253,7 @@ int main(int argc, char *argv[])
             tick.restart();
         });
         probe.start(10);
+        app.resetLongest();
 
         QLabel *recvCount = window.findChild<QLabel *>("recvCount");
         if (pacedSeconds > 0) {
@@ -216,6 +270,8 @@ int main(int argc, char *argv[])
             std::printf("paced: %d s at 92160 B/s: %.3f CPU s = %.1f %% of a core; worst stall %lld ms\n",
                         pacedSeconds, cpuSeconds() - cpu0,
                         100.0 * (cpuSeconds() - cpu0) / (wall.elapsed() / 1000.0), worstLate);
+            std::printf("  GUI thread longest event: %.1f ms CPU (event type %d)\n", app.longestMs,
+                        app.longestType);
             const QMap<QString, double> threads1 = threadCpuSeconds();
             for (auto it = threads1.cbegin(); it != threads1.cend(); ++it)
                 std::printf("  thread %-16s %.3f CPU s\n", qPrintable(it.key()),
@@ -270,6 +326,8 @@ int main(int argc, char *argv[])
                         rssStart, rssAt[1], rssAt[reached],
                         window.frameCache().byteCount() / (1024.0 * 1024.0));
             std::printf("  GUI thread worst stall (10 ms timer lateness): %lld ms\n", worstLate);
+            std::printf("  GUI thread longest event: %.1f ms CPU (event type %d)\n", app.longestMs,
+                        app.longestType);
         }
         window.findChild<QPushButton *>("openCloseComBtn")->click();
         globalMainWindow = nullptr;

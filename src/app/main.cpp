@@ -17,6 +17,7 @@
 #include <cstdio>
 
 #ifdef Q_OS_LINUX
+#include "app/portplacewatcher.h"
 #include "app/udevportmonitor.h"
 #endif
 
@@ -72,16 +73,20 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(applicationIcon());
 
     // Device notifications cover the system's own ports where they can be had; virtual ports
-    // never send any. What they do not cover is found by a cheap probe once a second.
+    // never send any. What they do not cover is found by a cheap probe, run when the places
+    // where such ports appear change (Linux) or once a second.
     MySerialPortInfo::ChangeProbe probe = &MySerialPortInfo::presentExtraPortPaths;
 #ifdef Q_OS_LINUX
     // Linux has no device-change messages; udev's tty events trigger the same rescan.
     auto *udevMonitor = new UdevPortMonitor;
+    QStringList devicePlaces;
     if (!udevMonitor->receivesEvents()) {
         probe = [] {
             return MySerialPortInfo::systemDevicePaths() +
                    MySerialPortInfo::presentExtraPortPaths();
         };
+        // The kernel makes a node here for every device it adds.
+        devicePlaces << QStringLiteral("/dev");
     }
 #endif
     globalPortInfo = new MySerialPortInfo(MySerialPortInfo::systemPorts, probe);
@@ -91,10 +96,17 @@ int main(int argc, char *argv[])
 #endif
     auto *deviceChangeFilter = new MyQAbstractNativeEventFilter(globalPortInfo);
     app.installNativeEventFilter(deviceChangeFilter);
+#ifdef Q_OS_LINUX
+    auto *portPlaceWatcher =
+        new PortPlaceWatcher(devicePlaces, MySerialPortInfo::namedExtraPortPaths(), globalPortInfo);
+    QObject::connect(portPlaceWatcher, &PortPlaceWatcher::mayHaveChanged, globalPortInfo,
+                     &MySerialPortInfo::rescanIfChanged);
+#else
     QTimer portRescanTimer;
     QObject::connect(&portRescanTimer, &QTimer::timeout, globalPortInfo,
                      &MySerialPortInfo::rescanIfChanged);
     portRescanTimer.start(MySerialPortInfo::PORT_RESCAN_MS);
+#endif
     globalConfigure = new MyConfigure(configFilePathFor(options));
     // Settings fixed at build time, each overridable by its ZINTAR_* environment variable.
     globalHttpHandle = new MyHttpHandle;

@@ -88,14 +88,17 @@ QStringList MySerialPortInfo::systemDevicePaths()
 #endif
 }
 
+QStringList MySerialPortInfo::namedExtraPortPaths()
+{
+    return qEnvironmentVariable("ZINTAR_EXTRA_PORTS").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+}
+
 QStringList MySerialPortInfo::presentExtraPortPaths()
 {
     // Quiet, unlike extraPorts(), since it runs every second. A path that the list skips may
     // cost a needless scan when it comes or goes, nothing more.
     QStringList paths;
-    const QStringList named =
-        qEnvironmentVariable("ZINTAR_EXTRA_PORTS").split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    for (const QString &path : named) {
+    for (const QString &path : namedExtraPortPaths()) {
         if (QFileInfo::exists(path))
             paths.append(path);
     }

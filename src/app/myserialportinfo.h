@@ -21,8 +21,9 @@ struct PortEntry
  *
  * The source of port entries is replaceable so the listing can be tested with a fixed list.
  *
- * Hot-plug without device notifications: rescanIfChanged(), run every PORT_RESCAN_MS by the
- * caller's timer, asks a cheap change probe (device paths only, no descriptions) and scans only
+ * Hot-plug without device notifications: rescanIfChanged(), run by the caller whenever ports
+ * may have come or gone (PortPlaceWatcher, or a timer every PORT_RESCAN_MS), asks a cheap change
+ * probe (device paths only, no descriptions) and scans only
  * when its answer differs from the one at the previous scan.
  */
 class MySerialPortInfo : public QObject
@@ -56,6 +57,8 @@ public:
      * cannot be had.
      */
     static QStringList systemDevicePaths();
+    /** Every path named in ZINTAR_EXTRA_PORTS, present or not. */
+    static QStringList namedExtraPortPaths();
     /** The paths named in ZINTAR_EXTRA_PORTS that exist now. A probe for the virtual ports. */
     static QStringList presentExtraPortPaths();
 

@@ -50,10 +50,12 @@ void RecvPipeline::takeArrivedFrames()
     } while (more && clock->msecs() - sliceStart < TAKE_SLICE_MS);
     if (taken == 0) {
         // The stream has paused; the inbox signals the next frame. Whatever is still waiting to
-        // be shown goes out when the display is due.
+        // be shown goes out now rather than when a stream's or a flood's period is over: the
+        // periods spread the updates of a stream that goes on, and once it stops the reader
+        // wants to see where it ended, while the window has nothing else to do.
         takeDueAt = -1;
         if (!pendingFrames.empty() || countersDirty)
-            scheduleDisplay();
+            displayDueAt = clock->msecs();
         rearm();
         return;
     }
@@ -66,8 +68,11 @@ void RecvPipeline::takeArrivedFrames()
         if (sinceDisplay() + DISPLAY_PERIOD_MS / 2 >= displayPeriodMs)
             showPendingFrames(DISPLAY_SLICE_MS);
         // A trickle is taken when the display is next due (or every DISPLAY_PERIOD_MS when asked
-        // to); a flood every DISPLAY_PERIOD_MS, so that no single take grows large.
-        if (!more && taken <= FEW_FRAMES_PER_TAKE) {
+        // to); a flood every DISPLAY_PERIOD_MS, so that no single take grows large. While the
+        // area is flooded, also large frames that are few per take: the flood's long period would
+        // otherwise also delay noticing its end.
+        const bool flooded = displayPeriodMs == DISPLAY_FLOOD_PERIOD_MS;
+        if (!more && taken <= FEW_FRAMES_PER_TAKE && !flooded) {
             const qint64 due =
                 takeEveryPeriod ? DISPLAY_PERIOD_MS : displayPeriodMs - sinceDisplay();
             takeDueAt = clock->msecs() + std::max<qint64>(DISPLAY_PERIOD_MS / 2, due);

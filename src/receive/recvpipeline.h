@@ -31,7 +31,8 @@ class RecvDisplay;
  * - While text comes faster than the area shows at once per DISPLAY_PERIOD_MS, updates come
  *   every DISPLAY_STREAM_PERIOD_MS; while more comes per DISPLAY_STREAM_PERIOD_MS than the area
  *   keeps, every DISPLAY_FLOOD_PERIOD_MS. Both are decided on the rate, so the display speeds up
- *   again at the same point.
+ *   again at the same point. When the frames stop (a take finds none), what waits is shown at
+ *   once.
  * - A flood is taken from the inbox and shown in slices of a few milliseconds, so the window
  *   keeps answering in between.
  * With wakeForEveryFrame (auto reply) every frame is taken as soon as it arrives.

@@ -224,11 +224,13 @@ void TestRecvPipeline::aFloodIsShownEveryTwoSecondsFromItsNewestFrames()
     // than the area keeps. The inbox wakes the pipeline for every MiB (every 80 ms), which
     // shows once the display is less than half a period from due. After the first frame
     // (at once) the display is updated every 2 s, each time afresh with the newest frames that
-    // fill the area; the frames left at the end are shown when that period is over.
+    // fill the area. While flooded the inbox is still looked at every 40 ms, so the frames left
+    // at the end are shown as soon as a look finds no more (40 ms after the last frame), not
+    // when the period is over.
     Simulation s;
     const QByteArray frame(128 * 1024, 'x');
     s.run(every(10, 0, 501, frame), 100000);
-    QCOMPARE(s.display.updateTimes(), (QList<qint64>{0, 480, 2480, 4480, 6480}));
+    QCOMPARE(s.display.updateTimes(), (QList<qint64>{0, 480, 2480, 4480, 5040}));
     const int worthShowing =
         RecvPipeline::DISPLAY_CHAR_BOUND + RecvPipeline::DISPLAY_CHAR_BOUND / 4;
     const int kept = worthShowing / (frame.size() + 16) + 1; // counted with "hh:mm:ss.zzz 收: "

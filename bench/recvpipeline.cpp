@@ -232,7 +232,7 @@ int main(int argc, char *argv[])
         window.findChild<QPushButton *>("openCloseComBtn")->click();
         QElapsedTimer waitOpen;
         waitOpen.start();
-        while (!window.portOpen && waitOpen.elapsed() < 5000)
+        while (!window.portOpen && waitOpen.elapsed() < 30000)
             app.processEvents(QEventLoop::WaitForMoreEvents);
         if (!window.portOpen) {
             std::fprintf(stderr, "could not open %s\n", qPrintable(port));

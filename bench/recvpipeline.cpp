@@ -283,6 +283,7 @@ int main(int argc, char *argv[])
             QVector<double> cpuAt(mib + 1), wallAt(mib + 1), rssAt(mib + 1);
             QElapsedTimer wall;
             wall.start();
+            const QMap<QString, double> threads0 = threadCpuSeconds();
             cpuAt[0] = cpuSeconds();
             rssAt[0] = rssMiB();
             const pid_t device = startDevice(pty.masterFd(), mib);
@@ -328,6 +329,10 @@ int main(int argc, char *argv[])
             std::printf("  GUI thread worst stall (10 ms timer lateness): %lld ms\n", worstLate);
             std::printf("  GUI thread longest event: %.1f ms CPU (event type %d)\n", app.longestMs,
                         app.longestType);
+            const QMap<QString, double> threads1 = threadCpuSeconds();
+            for (auto it = threads1.cbegin(); it != threads1.cend(); ++it)
+                std::printf("  thread %-16s %.3f CPU s\n", qPrintable(it.key()),
+                            it.value() - threads0.value(it.key()));
         }
         window.findChild<QPushButton *>("openCloseComBtn")->click();
         globalMainWindow = nullptr;

@@ -263,14 +263,15 @@ void TestRecvPipeline::aStreamIsTakenEveryPeriodWhenAsked_data()
     // A screenful every 10 ms slows the display to every 500 ms. Frames are then taken only when
     // the display is due, unless the window asks for every period (the open plot). The display
     // keeps its pace either way, shown at the take closest to when it is due (half a period
-    // early at most).
+    // early at most), until the frames stop: a take that finds none shows what waits at once
+    // (at 2040, the first take after the last frame).
     QTest::addColumn<bool>("everyPeriod");
     QTest::addColumn<QList<qint64>>("takes");
     QTest::addColumn<QList<qint64>>("updates");
     QTest::newRow("when the display is due")
         << false << range(0, 2000, 500) << range(0, 2000, 500);
     QTest::newRow("every period when asked")
-        << true << range(0, 2000, 40) << (range(0, 1920, 480) << 2420);
+        << true << range(0, 2000, 40) << (range(0, 1920, 480) << 2040);
 }
 
 void TestRecvPipeline::aStreamIsTakenEveryPeriodWhenAsked()

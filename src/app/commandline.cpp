@@ -1,42 +1,73 @@
 #include "app/commandline.h"
 
-CommandLine::CommandLine()
-    : helpOption({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("显示本帮助")),
-      versionOption({QStringLiteral("v"), QStringLiteral("version")},
-                    QStringLiteral("显示版本号")),
-      configOption(QStringLiteral("config"),
-                   QStringLiteral("使用指定的配置文件 (默认为当前目录下的 duru.cfg)"),
-                   QStringLiteral("FILE")),
-      userConfigOption(QStringLiteral("user-config"),
-                       QStringLiteral("把配置文件放在用户配置目录中 (桌面快捷方式使用)")),
-      portOption(QStringLiteral("port"), QStringLiteral("启动时选中并打开这个串口"),
-                 QStringLiteral("NAME"))
+#include "app/uilanguage.h"
+
+namespace {
+
+// The option names alone; what they do is described in addOptions(), in the language of the run.
+QCommandLineOption named(const QStringList &names, const QString &valueName = QString())
 {
-    parser.setApplicationDescription(QStringLiteral("Zintar串口调试助手"));
-    for (const QCommandLineOption &option :
-         {helpOption, versionOption, configOption, userConfigOption, portOption})
-        parser.addOption(option);
+    return QCommandLineOption(names, QString(), valueName);
+}
+
+QCommandLineOption described(const QCommandLineOption &option, const QString &description)
+{
+    return QCommandLineOption(option.names(), description, option.valueName());
+}
+
+} // namespace
+
+CommandLine::CommandLine()
+    : helpOption(named({QStringLiteral("h"), QStringLiteral("help")})),
+      versionOption(named({QStringLiteral("v"), QStringLiteral("version")})),
+      configOption(named({QStringLiteral("config")}, QStringLiteral("FILE"))),
+      userConfigOption(named({QStringLiteral("user-config")})),
+      portOption(named({QStringLiteral("port")}, QStringLiteral("NAME"))),
+      languageOption(named({QStringLiteral("lang")}, QStringLiteral("zh|en")))
+{
+    addOptions(parser);
+}
+
+void CommandLine::addOptions(QCommandLineParser &to) const
+{
+    to.setApplicationDescription(tr("Zintar串口调试助手"));
+    to.addOption(described(helpOption, tr("显示本帮助")));
+    to.addOption(described(versionOption, tr("显示版本号")));
+    to.addOption(described(configOption, tr("使用指定的配置文件 (默认为当前目录下的 duru.cfg)")));
+    to.addOption(
+        described(userConfigOption, tr("把配置文件放在用户配置目录中 (桌面快捷方式使用)")));
+    to.addOption(described(portOption, tr("启动时选中并打开这个串口")));
+    to.addOption(described(languageOption, tr("界面语言：zh (中文) 或 en (英文)，默认随系统")));
 }
 
 CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
 {
+    problem = Problem::None;
+    problemDetail.clear();
     const bool parsed = parser.parse(arguments);
     if (parser.isSet(helpOption))
         return ShowHelp;
     if (parser.isSet(versionOption))
         return ShowVersion;
     if (!parsed) {
-        error = parser.errorText();
+        problem = Problem::Parser;
+        problemDetail = parser.errorText();
         return Error;
     }
     // The parser itself accepts stray words, so an option value typed without its option (or
     // with a blank in it) would pass unnoticed.
     if (!parser.positionalArguments().isEmpty()) {
-        error = QStringLiteral("多余的参数: %1").arg(parser.positionalArguments().constFirst());
+        problem = Problem::StrayArgument;
+        problemDetail = parser.positionalArguments().constFirst();
         return Error;
     }
     if (parser.isSet(configOption) && parser.isSet(userConfigOption)) {
-        error = QStringLiteral("--config 和 --user-config 不能同时使用");
+        problem = Problem::TwoConfigPlaces;
+        return Error;
+    }
+    if (parser.isSet(languageOption) && languageArgument().isEmpty()) {
+        problem = Problem::UnknownLanguage;
+        problemDetail = parser.value(languageOption);
         return Error;
     }
     return Run;
@@ -48,5 +79,35 @@ StartOptions CommandLine::options() const
     options.configFile = parser.value(configOption);
     options.userConfig = parser.isSet(userConfigOption);
     options.port = parser.value(portOption);
+    options.language = languageArgument();
     return options;
+}
+
+QString CommandLine::languageArgument() const
+{
+    return languageSetting(parser.value(languageOption));
+}
+
+QString CommandLine::errorText() const
+{
+    switch (problem) {
+    case Problem::None:
+        break;
+    case Problem::Parser:
+        return problemDetail;
+    case Problem::StrayArgument:
+        return tr("多余的参数: %1").arg(problemDetail);
+    case Problem::TwoConfigPlaces:
+        return tr("--config 和 --user-config 不能同时使用");
+    case Problem::UnknownLanguage:
+        return tr("--lang 只能是 zh 或 en，不能是 %1").arg(problemDetail);
+    }
+    return QString();
+}
+
+void CommandLine::showHelp(int exitCode)
+{
+    QCommandLineParser help;
+    addOptions(help);
+    help.showHelp(exitCode);
 }

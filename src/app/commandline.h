@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -10,16 +11,21 @@ struct StartOptions
     QString configFile;      // --config: the settings file to use; empty when not given
     bool userConfig = false; // --user-config: settings in the user's configuration directory
     QString port;            // --port: the port to select and open at start; empty when not given
+    QString language;        // --lang: "zh" or "en"; empty when not given
 };
 
 /**
- * The program's command line: -h/--help, -v/--version, --config FILE, --user-config and
- * --port NAME. Help and version need no window, so they are looked for before the application
- * object of the window exists; the rest is read from the arguments that application object leaves
- * (without Qt's own options such as -platform).
+ * The program's command line: -h/--help, -v/--version, --config FILE, --user-config,
+ * --port NAME and --lang zh|en. Help and version need no window, so they are looked for before
+ * the application object of the window exists; the rest is read from the arguments that
+ * application object leaves (without Qt's own options such as -platform).
+ *
+ * The texts it shows (help, errors) are translated when they are asked for, so they speak the
+ * language installed after parsing, which --lang itself chooses.
  */
 class CommandLine
 {
+    Q_DECLARE_TR_FUNCTIONS(CommandLine)
 public:
     CommandLine();
 
@@ -29,23 +35,32 @@ public:
     Outcome parse(const QStringList &arguments);
     /** After parse() returned Run. */
     StartOptions options() const;
+    /** After any parse(): the --lang value when it is "zh" or "en", else empty. */
+    QString languageArgument() const;
     /** After parse() returned Error: what was wrong, one line. */
-    QString errorText() const { return error; }
+    QString errorText() const;
 
     /**
      * Prints the help text (a message box where Windows gives the program no console) and ends
      * the process with exitCode. Needs an application object.
      */
-    [[noreturn]] void showHelp(int exitCode) { parser.showHelp(exitCode); }
+    [[noreturn]] void showHelp(int exitCode);
     /** Prints "zintar" and the version, then ends the process. Needs an application object. */
     [[noreturn]] void showVersion() { parser.showVersion(); }
 
 private:
+    enum class Problem { None, Parser, StrayArgument, TwoConfigPlaces, UnknownLanguage };
+
+    /** Adds every option, described in the language installed now. */
+    void addOptions(QCommandLineParser &to) const;
+
     QCommandLineParser parser;
-    QCommandLineOption helpOption;
-    QCommandLineOption versionOption;
-    QCommandLineOption configOption;
-    QCommandLineOption userConfigOption;
-    QCommandLineOption portOption;
-    QString error;
+    const QCommandLineOption helpOption;
+    const QCommandLineOption versionOption;
+    const QCommandLineOption configOption;
+    const QCommandLineOption userConfigOption;
+    const QCommandLineOption portOption;
+    const QCommandLineOption languageOption;
+    Problem problem = Problem::None;
+    QString problemDetail;
 };

@@ -1,5 +1,7 @@
 #include "config/myconfigure.h"
 
+#include "app/uilanguage.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -82,6 +84,7 @@ void MyConfigure::resetAllDefaults()
     autoReply.clear();
     multiSend.clear();
     splitterInterval = 10;
+    language.clear();
 }
 
 void MyConfigure::loadConfig()
@@ -184,6 +187,9 @@ void MyConfigure::loadConfig()
     // the 5 to 100 limit belongs to the settings form where the user types the value.
     splitterInterval =
         static_cast<uint32_t>(intOr(rootObject, QStringLiteral("splitterInterval"), 10));
+
+    // Kept in the file as it is (the whole image is written back); only read here.
+    language = languageSetting(rootObject.value(QLatin1String("language")).toString());
 }
 
 bool MyConfigure::readableFileChecked()

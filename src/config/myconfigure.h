@@ -79,6 +79,9 @@ public:
     QList<MultiSendCfg> multiSend;
     QStringList history;            // newest first, at most 100 entries via addHistory
     uint32_t splitterInterval = 10; // milliseconds
+    /** Top-level "language": "zh" or "en" for the interface, "" to follow the system. The
+     *  program only reads it; the user writes it into the file. */
+    QString language;
 
     /** Thread-safe: assigns the six port members, rebuilds "sp" and writes the file. */
     void storeSpConfig(const PortParams &params);

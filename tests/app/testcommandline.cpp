@@ -12,6 +12,8 @@ private slots:
     void cleanupTestCase();
     void parse_data();
     void parse();
+    void languageArgument_data();
+    void languageArgument();
     void configLocation_data();
     void configLocation();
 
@@ -68,6 +70,10 @@ void TestCommandLine::parse_data()
     // Before, any word was taken and ignored: "zintar COM3" started without opening anything.
     QTest::newRow("bug: a stray word passed unnoticed")
         << QStringList{"COM3"} << CommandLine::Error << "" << false << "" << "COM3";
+    QTest::newRow("unknown language")
+        << QStringList{"--lang", "fr"} << CommandLine::Error << "" << false << "" << "fr";
+    QTest::newRow("language without its value")
+        << QStringList{"--lang"} << CommandLine::Error << "" << false << "" << "lang";
     QTest::newRow("two places for the settings")
         << QStringList{"--config", "a.cfg", "--user-config"} << CommandLine::Error << "" << false
         << "" << "--user-config";
@@ -89,6 +95,31 @@ void TestCommandLine::parse()
     QTEST(options.configFile, "configFile");
     QTEST(options.userConfig, "userConfig");
     QTEST(options.port, "port");
+}
+
+void TestCommandLine::languageArgument_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("not given") << QStringList{"--port", "COM1"} << "";
+    QTest::newRow("english") << QStringList{"--lang", "en"} << "en";
+    QTest::newRow("chinese after =") << QStringList{"--lang=zh"} << "zh";
+    QTest::newRow("unknown") << QStringList{"--lang", "de"} << "";
+    // Help and mistakes are told in the language asked for, so it is read despite them.
+    QTest::newRow("with help") << QStringList{"--lang", "en", "--help"} << "en";
+    QTest::newRow("with a mistake") << QStringList{"--lang", "en", "COM3"} << "en";
+}
+
+void TestCommandLine::languageArgument()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, language);
+    arguments.prepend(QStringLiteral("zintar"));
+    CommandLine commandLine;
+    commandLine.parse(arguments);
+    QCOMPARE(commandLine.languageArgument(), language);
+    if (commandLine.parse(arguments) == CommandLine::Run)
+        QCOMPARE(commandLine.options().language, language);
 }
 
 void TestCommandLine::configLocation_data()

@@ -161,6 +161,8 @@ private slots:
     void appendCheckReadsOnlyItsThreeValues_data();
     void appendCheckReadsOnlyItsThreeValues();
     void unknownKeysSurviveOnlyOutsideRebuiltSections();
+    void languageKeyReadsZhEnOrEmpty_data();
+    void languageKeyReadsZhEnOrEmpty();
     void addHistoryOrdersTrimsAndDedupes_data();
     void addHistoryOrdersTrimsAndDedupes();
     void addHistoryKeepsNewest100();
@@ -549,6 +551,36 @@ void TestMyConfigure::unknownKeysSurviveOnlyOutsideRebuiltSections()
 
     MyConfigure reloaded(cfgPath());
     QVERIFY(reloaded.rootObjectCopy().contains("extra"));
+}
+
+void TestMyConfigure::languageKeyReadsZhEnOrEmpty_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("missing") << QByteArray(R"({"sp": {}})") << "";
+    QTest::newRow("english") << QByteArray(R"({"language": "en"})") << "en";
+    QTest::newRow("chinese") << QByteArray(R"({"language": "zh"})") << "zh";
+    QTest::newRow("follow the system") << QByteArray(R"({"language": ""})") << "";
+    QTest::newRow("unknown language") << QByteArray(R"({"language": "fr"})") << "";
+    QTest::newRow("locale name, not a choice") << QByteArray(R"({"language": "en_US"})") << "";
+    QTest::newRow("upper case") << QByteArray(R"({"language": "EN"})") << "";
+    QTest::newRow("number") << QByteArray(R"({"language": 1})") << "";
+    QTest::newRow("inside a section") << QByteArray(R"({"sp": {"language": "en"}})") << "";
+}
+
+void TestMyConfigure::languageKeyReadsZhEnOrEmpty()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, language);
+    writeCfg(content);
+    MyConfigure store(cfgPath());
+    QCOMPARE(store.language, language);
+
+    // The program never writes the key, and every save keeps it as the user wrote it.
+    const QJsonValue written = readCfgObject().value("language");
+    store.saveCheckOptConfig();
+    store.storeSpConfig(portParams(1));
+    QCOMPARE(readCfgObject().value("language"), written);
 }
 
 void TestMyConfigure::addHistoryOrdersTrimsAndDedupes_data()

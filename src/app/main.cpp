@@ -5,6 +5,8 @@
 #include "app/memorytuning.h"
 #include "app/myserialportinfo.h"
 #include "app/qtcompat.h"
+#include "app/translation.h"
+#include "app/uilanguage.h"
 #include "config/myconfigure.h"
 #include "mainwindow/mainwindow.h"
 #include "online/myhttphandle.h"
@@ -34,18 +36,22 @@ void answerHelpOrVersion(CommandLine &commandLine, int &argc, char *argv[])
     if (outcome != CommandLine::ShowHelp && outcome != CommandLine::ShowVersion)
         return;
     QCoreApplication app(argc, argv);
-    if (outcome == CommandLine::ShowHelp)
+    if (outcome == CommandLine::ShowHelp) {
+        // The settings file is not read for this: the system's language, or the one --lang names.
+        useUiLanguage(
+            chooseUiLanguage(systemLocaleName(), commandLine.languageArgument(), QString()));
         commandLine.showHelp(0);
+    }
     commandLine.showVersion();
 }
 
 void reportCommandLineError(const QString &error)
 {
     std::fprintf(stderr, "zintar: %s\n", qUtf8Printable(error));
-    std::fprintf(stderr, "%s\n", qUtf8Printable(QStringLiteral("用法见 zintar --help")));
+    std::fprintf(stderr, "%s\n", qUtf8Printable(QCoreApplication::translate("main", "用法见 zintar --help")));
 #ifdef Q_OS_WIN
     // A program started from a shortcut has nowhere to print to.
-    QMessageBox::warning(nullptr, QStringLiteral("Zintar串口调试助手"), error);
+    QMessageBox::warning(nullptr, QCoreApplication::translate("main", "Zintar串口调试助手"), error);
 #endif
 }
 
@@ -62,7 +68,11 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     // Without Qt's own options (-platform, -style), which the application object has taken.
-    if (commandLine.parse(QCoreApplication::arguments()) != CommandLine::Run) {
+    const CommandLine::Outcome outcome = commandLine.parse(QCoreApplication::arguments());
+    // A mistake on the command line is told before the settings are read: in the system's
+    // language or the one --lang names.
+    useUiLanguage(chooseUiLanguage(systemLocaleName(), commandLine.languageArgument(), QString()));
+    if (outcome != CommandLine::Run) {
         reportCommandLineError(commandLine.errorText());
         return 1;
     }
@@ -108,6 +118,8 @@ int main(int argc, char *argv[])
     portRescanTimer.start(MySerialPortInfo::PORT_RESCAN_MS);
 #endif
     globalConfigure = new MyConfigure(configFilePathFor(options));
+    // The windows are built in the language of the run; --lang wins over the stored choice.
+    useUiLanguage(chooseUiLanguage(systemLocaleName(), options.language, globalConfigure->language));
     // Settings fixed at build time, each overridable by its ZINTAR_* environment variable.
     globalHttpHandle = new MyHttpHandle;
 
@@ -116,7 +128,8 @@ int main(int argc, char *argv[])
     window.show();
     if (!options.port.isEmpty() && !window.openPortAtStart(options.port))
         std::fprintf(stderr, "zintar: %s\n",
-                     qUtf8Printable(QStringLiteral("串口列表中没有 %1").arg(options.port)));
+                     qUtf8Printable(QCoreApplication::translate("main", "串口列表中没有 %1")
+                                                    .arg(options.port)));
     return app.exec();
 }
 

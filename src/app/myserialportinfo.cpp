@@ -1,5 +1,6 @@
 #include "app/myserialportinfo.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -114,7 +115,7 @@ QList<PortEntry> MySerialPortInfo::extraPorts(const QString &colonSeparatedPaths
             qDebug() << "virtual port skipped, its path contains \"-\":" << path;
             continue;
         }
-        ports.append({path, QStringLiteral("虚拟串口")});
+        ports.append({path, QCoreApplication::translate("MySerialPortInfo", "虚拟串口")});
     }
     return ports;
 }

@@ -15,14 +15,14 @@ QString loadNoticeText(const MyConfigure &config)
     case MyConfigure::LoadProblem::None:
         return QString();
     case MyConfigure::LoadProblem::MovedAside:
-        return QStringLiteral("配置文件损坏，已备份为 ") +
-               QFileInfo(config.backupPath()).fileName();
+        return MainWindow::tr("配置文件损坏，已备份为 %1")
+            .arg(QFileInfo(config.backupPath()).fileName());
     case MyConfigure::LoadProblem::UnparsableKept:
-        return QStringLiteral("配置文件损坏且无法备份，本次设置不会保存");
+        return MainWindow::tr("配置文件损坏且无法备份，本次设置不会保存");
     case MyConfigure::LoadProblem::NotRegularFile:
-        return QStringLiteral("配置文件不是普通文件，本次设置不会保存");
+        return MainWindow::tr("配置文件不是普通文件，本次设置不会保存");
     case MyConfigure::LoadProblem::TooBig:
-        return QStringLiteral("配置文件超过16MB，本次设置不会保存");
+        return MainWindow::tr("配置文件超过16MB，本次设置不会保存");
     }
     return QString();
 }

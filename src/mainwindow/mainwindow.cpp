@@ -34,7 +34,7 @@ void MainWindow::overrideLogicalDpi(qreal dpi)
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new MainWindowUi)
 {
     ui->setupUi(this);
-    setWindowTitle(QStringLiteral("Zintar串口调试助手 V") + programVersion);
+    setWindowTitle(tr("Zintar串口调试助手 V") + programVersion);
 
     const QScreen *screen = QGuiApplication::primaryScreen();
     const qreal dpi = logicalDpiOverride > 0 ? logicalDpiOverride
@@ -84,7 +84,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new MainWindow
     for (QComboBox *box : {ui->comPortComboBox, ui->baudrateComboBox, ui->flowCtrComboBox})
         box->setItemDelegate(itemDelegate);
 
-    ui->sendAutoFreqLineEdit->setToolTip(QStringLiteral("可以输入 0.1, 1, 10 等数值"));
+    ui->sendAutoFreqLineEdit->setToolTip(tr("可以输入 0.1, 1, 10 等数值"));
     ui->toastLabel->hide();
 
     createHistoryPopup();
@@ -93,7 +93,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new MainWindow
     setUpRecvArea();
     setUpSendBox();
 
-    ui->advPushButton->setText(QStringLiteral("休息"));
+    ui->advPushButton->setText(tr("休息"));
 
     toastTimer.setSingleShot(true);
     connect(&toastTimer, &QTimer::timeout, this, &MainWindow::closeToast);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -51,4 +53,6 @@ struct MainWindowUi
 
     /** Creates every widget at its design rectangle, then connects the window's slots by name. */
     void setupUi(QMainWindow *window);
+
+    Q_DECLARE_TR_FUNCTIONS(MainWindowUi)
 };

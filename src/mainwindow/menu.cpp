@@ -24,7 +24,7 @@ MoreMenuForm *ensureMoreMenu(MainWindow *owner, MoreMenuForm *&menu)
 void MainWindow::createHelpWindow()
 {
     helpForm = new HelpForm(this);
-    helpForm->setWindowTitle(QStringLiteral("帮助"));
+    helpForm->setWindowTitle(tr("帮助"));
     helpForm->setWindowFlag(Qt::Dialog, true);
 }
 

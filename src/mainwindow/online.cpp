@@ -46,7 +46,7 @@ void MainWindow::on_feedBackClick()
         return;
     }
     feedBackForm = new FeedBackForm(this);
-    feedBackForm->setWindowTitle(QStringLiteral("请输入您的Bug反馈或建议"));
+    feedBackForm->setWindowTitle(tr("请输入您的Bug反馈或建议"));
     feedBackForm->setWindowFlag(Qt::Dialog);
     feedBackForm->show();
 }
@@ -60,12 +60,11 @@ void MainWindow::on_newVersionGet(QString newVersion)
     // Any difference is news, an older number too: versions are not ordered, only compared.
     if (newVersion != programVersion) {
         popUpMessage->showMessage(true,
-                                  QStringLiteral("有新版本，请前往") +
-                                      BuildSettings::downloadSite() + QStringLiteral("下载"),
+                                  tr("有新版本，请前往%1下载").arg(BuildSettings::downloadSite()),
                                   300, 150);
     } else {
         verboseDebug("version is the same");
-        popUpMessage->showMessage(true, QStringLiteral("该版本已经是最新版本"), 300, 150);
+        popUpMessage->showMessage(true, tr("该版本已经是最新版本"), 300, 150);
     }
     popUpMessage->show();
 }

@@ -31,15 +31,15 @@ void MainWindow::on_openCloseComBtn_clicked()
     if (portOpen || reconnect.isWaiting()) {
         // While the port waits to come back, the button still reads "关闭串口": a click ends
         // the waiting like a close.
-        showToast(QStringLiteral("串口已关闭"), scaled(150), anchor.x(), anchor.y(), true);
+        showToast(tr("串口已关闭"), scaled(150), anchor.x(), anchor.y(), true);
         stopReconnecting();
         stopWorker();
-        ui->openCloseComBtn->setText(QStringLiteral("打开串口"));
+        ui->openCloseComBtn->setText(tr("打开串口"));
         setPortOpen(false);
     } else if (ui->comPortComboBox->count() > 0) {
         openPort();
     } else {
-        showToast(QStringLiteral("当前没有串口"), scaled(150), anchor.x(), anchor.y(), false);
+        showToast(tr("当前没有串口"), scaled(150), anchor.x(), anchor.y(), false);
     }
 }
 
@@ -127,17 +127,17 @@ void MainWindow::comPortOpenResult(bool ok)
     const QString portName = MySerialPortInfo::portNameOfEntry(openingEntry);
     const QPoint anchor = toastAnchor();
     if (ok) {
-        showToast(portName + QStringLiteral("打开成功"), scaled(150), anchor.x(), anchor.y(), true);
-        ui->openCloseComBtn->setText(QStringLiteral("关闭串口"));
+        showToast(tr("%1打开成功").arg(portName), scaled(150), anchor.x(), anchor.y(), true);
+        ui->openCloseComBtn->setText(tr("关闭串口"));
         setPortOpen(true);
         currentOpenPort = openingEntry;
         setPortWidgetsEnabled(false);
     } else {
-        QString text = portName + QStringLiteral("打开失败");
+        QString text = tr("%1打开失败").arg(portName);
         if (!openFailure.isEmpty())
-            text += QStringLiteral("：") + openFailure;
+            text += tr("：") + openFailure;
         showToast(text, scaled(150), anchor.x(), anchor.y(), false);
-        ui->openCloseComBtn->setText(QStringLiteral("打开串口"));
+        ui->openCloseComBtn->setText(tr("打开串口"));
         setPortOpen(false);
     }
 }
@@ -145,7 +145,7 @@ void MainWindow::comPortOpenResult(bool ok)
 void MainWindow::onPortLost()
 {
     const QPoint anchor = toastAnchor();
-    showToast(sessionParams.comPort + QStringLiteral("串口已断开"), scaled(150), anchor.x(),
+    showToast(tr("%1串口已断开").arg(sessionParams.comPort), scaled(150), anchor.x(),
               anchor.y(), false);
     portWentAway(portList);
 }
@@ -155,7 +155,7 @@ void MainWindow::portWentAway(const QStringList &listedEntries)
     stopWorker();
     setPortOpen(false);
     if (!globalConfigure->autoReconnect) {
-        ui->openCloseComBtn->setText(QStringLiteral("打开串口"));
+        ui->openCloseComBtn->setText(tr("打开串口"));
         return;
     }
     // The panel stays as it was while open: the button closes, the settings stay fixed.
@@ -210,7 +210,7 @@ void MainWindow::reconnectResult(bool ok)
         }
     }
     const QPoint anchor = toastAnchor();
-    showToast(sessionParams.comPort + QStringLiteral("已重新连接"), scaled(150), anchor.x(),
+    showToast(tr("%1已重新连接").arg(sessionParams.comPort), scaled(150), anchor.x(),
               anchor.y(), true);
 }
 
@@ -231,9 +231,10 @@ void MainWindow::onSerialPortInfoChanged(QStringList spList)
     QString message;
     const QSet<QString> removed = oldSet - newSet;
     if (!removed.isEmpty()) {
+        QString names;
         for (const QString &entry : removed)
-            message += MySerialPortInfo::portNameOfEntry(entry) + QLatin1Char(' ');
-        message += QStringLiteral("已被移除  ");
+            names += MySerialPortInfo::portNameOfEntry(entry) + QLatin1Char(' ');
+        message += tr("%1已被移除  ").arg(names);
         verboseDebug("currentOpenPort %s", qUtf8Printable(currentOpenPort));
         if (removed.contains(currentOpenPort) && !reconnect.isWaiting()) {
             if (portOpen) {
@@ -241,15 +242,16 @@ void MainWindow::onSerialPortInfoChanged(QStringList spList)
                 portWentAway(spList);
             } else {
                 stopWorker();
-                ui->openCloseComBtn->setText(QStringLiteral("打开串口"));
+                ui->openCloseComBtn->setText(tr("打开串口"));
             }
         }
     }
     const QSet<QString> added = newSet - oldSet;
     if (!added.isEmpty()) {
-        message += QStringLiteral("新添加");
+        QString names;
         for (const QString &entry : added)
-            message += MySerialPortInfo::portNameOfEntry(entry) + QLatin1Char(' ');
+            names += MySerialPortInfo::portNameOfEntry(entry) + QLatin1Char(' ');
+        message += tr("新添加%1").arg(names);
     }
     const QPoint anchor = toastAnchor();
     showToast(message, scaled(200), anchor.x(), anchor.y(), false);
@@ -283,7 +285,7 @@ bool MainWindow::openPortAtStart(const QString &portName)
     const int index = MySerialPortInfo::indexOfPort(portList, portName);
     if (index < 0) {
         const QPoint anchor = toastAnchor();
-        showToast(portName + QStringLiteral("打开失败"), scaled(150), anchor.x(), anchor.y(), false);
+        showToast(tr("%1打开失败").arg(portName), scaled(150), anchor.x(), anchor.y(), false);
         return false;
     }
     ui->comPortComboBox->setCurrentIndex(index);

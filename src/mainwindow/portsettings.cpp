@@ -43,7 +43,7 @@ void MainWindow::on_settingBtnClick()
 {
     if (!settingForm) {
         settingForm = new SettingForm(this);
-        settingForm->setWindowTitle(QStringLiteral("设置"));
+        settingForm->setWindowTitle(tr("设置"));
         settingForm->setWindowFlag(Qt::Dialog, true);
     }
     settingForm->show();

@@ -36,7 +36,7 @@ void MainWindow::on_sendBtn_clicked()
     const QString text = ui->sendPlainTextEdit->toPlainText();
     const QPoint at = sendToastPlace();
     if (text.isEmpty()) {
-        showToast(QStringLiteral("输入不能为空"), scaled(150), at.x(), at.y(), true);
+        showToast(tr("输入不能为空"), scaled(150), at.x(), at.y(), true);
         return;
     }
     // A huge paste is sent and shown but not remembered: the history is saved whole each time.
@@ -44,12 +44,12 @@ void MainWindow::on_sendBtn_clicked()
         addToHistoryPopup(text);
     globalConfigure->addHistory(text);
     if (!portOpen) {
-        showToast(QStringLiteral("串口未打开"), scaled(250), at.x(), at.y(), true);
+        showToast(tr("串口未打开"), scaled(250), at.x(), at.y(), true);
         return;
     }
     ComposedSend send = composeManualSend(text, sendHex, autoLine);
     if (send.result == ComposedSend::InvalidHex) {
-        showToast(QStringLiteral("请输入有效的16进制格式，如 1F 0A 23 或者 1F0A23"), scaled(350),
+        showToast(tr("请输入有效的16进制格式，如 1F 0A 23 或者 1F0A23"), scaled(350),
                   at.x(), at.y(), true);
         return;
     }
@@ -71,12 +71,12 @@ void MainWindow::on_autoSendCheckBox_clicked()
     QString refusal;
     int width = scaled(250);
     if (!portOpen) {
-        refusal = QStringLiteral("串口未打开");
+        refusal = tr("串口未打开");
         width = scaled(150);
     } else if (text.isEmpty()) {
-        refusal = QStringLiteral("输入框没有有效数据");
+        refusal = tr("输入框没有有效数据");
     } else if (sendHex && !isHexValid(text)) {
-        refusal = QStringLiteral("输入有效的16进制格式，如 1F 0A 23");
+        refusal = tr("输入有效的16进制格式，如 1F 0A 23");
     }
     if (!refusal.isEmpty()) {
         showToast(refusal, width, at.x(), at.y(), true);
@@ -96,7 +96,7 @@ void MainWindow::autoSendTick()
         return;
     if (send.result == ComposedSend::InvalidHex) {
         const QPoint at = sendToastPlace();
-        showToast(QStringLiteral("请输入有效的16进制格式，如 1F 0A 23"), scaled(250), at.x(), at.y(),
+        showToast(tr("请输入有效的16进制格式，如 1F 0A 23"), scaled(250), at.x(), at.y(),
                   true);
         return;
     }

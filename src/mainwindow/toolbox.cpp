@@ -8,7 +8,7 @@ void MainWindow::on_toolBoxClick()
 {
     if (!toolBoxForm) {
         toolBoxForm = new ToolBoxForm(this);
-        toolBoxForm->setWindowTitle(QStringLiteral("工具箱"));
+        toolBoxForm->setWindowTitle(tr("工具箱"));
         toolBoxForm->setWindowFlag(Qt::Dialog, true);
     }
     toolBoxForm->show();

@@ -12,7 +12,7 @@
 
 FeedBackForm::FeedBackForm(QWidget *parent)
     : QWidget(parent), plainTextEdit(new QPlainTextEdit(this)),
-      commitButton(new QPushButton(QStringLiteral("提交"), this)), sendResultLabel(new QLabel(this))
+      commitButton(new QPushButton(tr("提交"), this)), sendResultLabel(new QLabel(this))
 {
     setObjectName(QStringLiteral("FeedBackForm"));
     setWindowTitle(QStringLiteral("Form"));
@@ -44,12 +44,12 @@ void FeedBackForm::on_commitButton_clicked()
     sendResultLabel->clear();
     const QString text = plainTextEdit->toPlainText().trimmed();
     if (text.isEmpty()) {
-        sendResultLabel->setText(QStringLiteral("请输入有效内容"));
+        sendResultLabel->setText(tr("请输入有效内容"));
         return;
     }
     if (!globalHttpHandle || !globalHttpHandle->hasBackend()) {
         // Nothing would be sent at all; a silent button would look like a lost report.
-        const QString noServer = QStringLiteral("未配置服务器");
+        const QString noServer = tr("未配置服务器");
         sendResultLabel->setText(noServer);
         if (globalMainWindow)
             globalMainWindow->showNotice(noServer, false);
@@ -63,7 +63,7 @@ void FeedBackForm::onSendResult(bool ok)
 {
     if (!ok || pendingSubmissions == 0)
         return;
-    sendResultLabel->setText(QStringLiteral("提交成功"));
+    sendResultLabel->setText(tr("提交成功"));
 }
 
 void FeedBackForm::onFeedbackPostFinished()

@@ -23,7 +23,7 @@ MultiSendForm::MultiSendForm(QWidget *parent) : QWidget(parent)
     rowColumn->setSizeConstraint(QLayout::SetMaximumSize);
 
     resize(globalMainWindow->scaled(470), globalMainWindow->scaled(350));
-    setWindowTitle(QStringLiteral("多窗口发送"));
+    setWindowTitle(tr("多窗口发送"));
 
     // The header's "Hex" stands above the rows' Hex boxes, just left of the Send buttons.
     auto *header = new QHBoxLayout;

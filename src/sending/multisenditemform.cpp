@@ -76,7 +76,7 @@ bool MultiSendItemForm::validate()
     cfg.str = multiLineEdit->text();
     cfg.hex = multiHexCheckBox->isChecked();
     if (cfg.hex && !isHexValid(cfg.str)) {
-        showMessage(QStringLiteral("输入内容不是有效的16进制数据"));
+        showMessage(tr("输入内容不是有效的16进制数据"));
         return false;
     }
     return true;
@@ -108,12 +108,12 @@ void MultiSendItemForm::on_multiSendBtn_clicked()
     clickPos = QPointF(pointer);
     clickRecorded = true;
     if (!globalMainWindow->portOpen) {
-        showMessage(QStringLiteral("串口未打开"));
+        showMessage(tr("串口未打开"));
         return;
     }
     const QString text = multiLineEdit->text();
     if (text.isEmpty()) {
-        showMessage(QStringLiteral("输入框内容不能为空"));
+        showMessage(tr("输入框内容不能为空"));
         return;
     }
     if (!validate())

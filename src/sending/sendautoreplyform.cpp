@@ -25,7 +25,7 @@ SendAutoReplyForm::SendAutoReplyForm(QWidget *parent) : QWidget(parent)
     sendAutoReplyVLayout = built.column;
 
     resize(globalMainWindow->scaled(540), globalMainWindow->scaled(355));
-    setWindowTitle(QStringLiteral("自动回复"));
+    setWindowTitle(tr("自动回复"));
 
     const QList<AutoReplyCfg> stored = globalConfigure->autoReply;
     if (stored.isEmpty()) {
@@ -39,7 +39,7 @@ SendAutoReplyForm::SendAutoReplyForm(QWidget *parent) : QWidget(parent)
         }
     }
 
-    auto *addButton = new QPushButton(QStringLiteral("增加新的单元"), contents);
+    auto *addButton = new QPushButton(tr("增加新的单元"), contents);
     addButton->setFixedHeight(globalMainWindow->scaled(32));
     addButton->setFixedWidth(globalMainWindow->scaled(100));
     sendAutoReplyVLayout->addWidget(addButton, 0, Qt::AlignHCenter);

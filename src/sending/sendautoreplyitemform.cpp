@@ -15,8 +15,10 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString emptyConditionText = QStringLiteral("判断条件不能为空");
-const QString invalidHexText = QStringLiteral("输入内容不是有效的16进制数据");
+// Translated where they are shown: these are made before any translation is installed.
+const char *const emptyConditionText = QT_TRANSLATE_NOOP("SendAutoReplyItemForm", "判断条件不能为空");
+const char *const invalidHexText =
+    QT_TRANSLATE_NOOP("SendAutoReplyItemForm", "输入内容不是有效的16进制数据");
 
 template <typename T> T *named(T *widget, const char *name)
 {
@@ -49,7 +51,7 @@ SendAutoReplyItemForm::SendAutoReplyItemForm(QWidget *parent, uint32_t index,
 
     auto *ifRow = named(new QHBoxLayout, "horizontalLayout_3");
     autoReplyIfLabel =
-        named(new QLabel(QStringLiteral("如果收到的字符串包含："), this), "autoReplyIfLabel");
+        named(new QLabel(tr("如果收到的字符串包含："), this), "autoReplyIfLabel");
     ifRow->addWidget(autoReplyIfLabel);
     includeStrErrorInfo = named(new QLabel(this), "includeStrErrorInfo");
     includeStrErrorInfo->setStyleSheet(QStringLiteral("color:red"));
@@ -62,7 +64,7 @@ SendAutoReplyItemForm::SendAutoReplyItemForm(QWidget *parent, uint32_t index,
 
     auto *thenRow = named(new QHBoxLayout, "horizontalLayout_2");
     autoReplyThenLabel =
-        named(new QLabel(QStringLiteral("那么发送以下数据:"), this), "autoReplyThenLabel");
+        named(new QLabel(tr("那么发送以下数据:"), this), "autoReplyThenLabel");
     thenRow->addWidget(autoReplyThenLabel);
     autoReplyHexCheckBox =
         named(new QCheckBox(QStringLiteral("Hex"), this), "autoReplyHexCheckBox");
@@ -117,13 +119,13 @@ AutoReplyCfg SendAutoReplyItemForm::rule() const
 
 void SendAutoReplyItemForm::showEmptyConditionInfo()
 {
-    includeStrErrorInfo->setText(emptyConditionText);
+    includeStrErrorInfo->setText(tr(emptyConditionText));
 }
 
 void SendAutoReplyItemForm::on_autoReplyEnableCheckBox_clicked()
 {
     if (isEnableChecked() && includeText().isEmpty())
-        includeStrErrorInfo->setText(emptyConditionText);
+        includeStrErrorInfo->setText(tr(emptyConditionText));
     else
         includeStrErrorInfo->clear();
     emit sendItemChanged();
@@ -133,7 +135,7 @@ void SendAutoReplyItemForm::on_autoReplyRecvLineEdit_editingFinished()
 {
     // An empty condition would match every frame, so it is flagged even on a disabled rule.
     if (includeText().isEmpty())
-        includeStrErrorInfo->setText(emptyConditionText);
+        includeStrErrorInfo->setText(tr(emptyConditionText));
     else
         includeStrErrorInfo->clear();
     emit sendItemChanged();
@@ -145,7 +147,7 @@ void SendAutoReplyItemForm::on_autoReplyHexCheckBox_clicked()
     if (isHexChecked() && sendText().isEmpty())
         return;
     if (isHexChecked() && !isHexValid(sendText()))
-        errorInfoLabel->setText(invalidHexText);
+        errorInfoLabel->setText(tr(invalidHexText));
     else
         errorInfoLabel->clear();
     emit sendItemChanged();
@@ -162,7 +164,7 @@ void SendAutoReplyItemForm::on_autoReplySendLineEdit_editingFinished()
         DialogSeam::warning(this, QStringLiteral("Application Name"),
                             QStringLiteral("A warning message."));
         warningShown = false;
-        errorInfoLabel->setText(invalidHexText);
+        errorInfoLabel->setText(tr(invalidHexText));
     } else {
         errorInfoLabel->clear();
     }

@@ -1,5 +1,7 @@
 #include "serial/porterrors.h"
 
+#include <QCoreApplication>
+
 #ifdef Q_OS_UNIX
 #include <QFile>
 
@@ -13,12 +15,12 @@ QString openFailureReason(const OpenFailure &failure, bool withGroupHint)
     case QSerialPort::NoError:
         return QString();
     case QSerialPort::DeviceNotFoundError:
-        return QStringLiteral("串口不存在");
+        return QCoreApplication::translate("PortErrors", "串口不存在");
     case QSerialPort::PermissionError:
         if (!failure.accessDenied)
-            return QStringLiteral("串口被其他程序占用");
-        return withGroupHint ? QStringLiteral("权限不足（请将用户加入 dialout 组）")
-                             : QStringLiteral("权限不足");
+            return QCoreApplication::translate("PortErrors", "串口被其他程序占用");
+        return withGroupHint ? QCoreApplication::translate("PortErrors", "权限不足（请将用户加入 dialout 组）")
+                             : QCoreApplication::translate("PortErrors", "权限不足");
     default:
         return failure.systemText;
     }

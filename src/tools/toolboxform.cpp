@@ -32,15 +32,15 @@ ToolBoxForm::ToolBoxForm(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ToolBoxForm"));
     // The radio buttons share this window as parent, so Qt's auto-exclusive grouping joins them.
-    sumRadioButton = makeText<QRadioButton>(this, "sumRadioButton", QStringLiteral("累加和"));
-    xorRadioButton = makeText<QRadioButton>(this, "xorRadioButton", QStringLiteral("异或(XOR)"));
-    checkBitNumLabel = makeText<QLabel>(this, "checkBitNumLabel", QStringLiteral("校验和字节数 :"));
+    sumRadioButton = makeText<QRadioButton>(this, "sumRadioButton", tr("累加和"));
+    xorRadioButton = makeText<QRadioButton>(this, "xorRadioButton", tr("异或(XOR)"));
+    checkBitNumLabel = makeText<QLabel>(this, "checkBitNumLabel", tr("校验和字节数 :"));
     checkBitNumComboBox = make<QComboBox>(this, "checkBitNumComboBox");
     inputHintLabel =
-        makeText<QLabel>(this, "inputHintLabel", QStringLiteral("请输入要计算的数据(Hex格式) :"));
+        makeText<QLabel>(this, "inputHintLabel", tr("请输入要计算的数据(Hex格式) :"));
     errorLabel = make<QLabel>(this, "errorLabel");
     calContentPlainTextEdit = make<QPlainTextEdit>(this, "calContentPlainTextEdit");
-    resultLabel = makeText<QLabel>(this, "resultLabel", QStringLiteral("计算结果为："));
+    resultLabel = makeText<QLabel>(this, "resultLabel", tr("计算结果为："));
     checkResult = make<QLabel>(this, "checkResult");
     crcRadioButton = makeText<QRadioButton>(this, "crcRadioButton", QStringLiteral("CRC"));
     crcKindLabel = makeText<QLabel>(this, "crcKindLabel", QStringLiteral("校验算法 :"));
@@ -178,7 +178,7 @@ void ToolBoxForm::recompute()
     crcWireBytesLabel->clear();
     const QString text = calContentPlainTextEdit->toPlainText();
     if (!isHexValid(text)) {
-        errorLabel->setText(QStringLiteral("请输入正确的16进制数据"));
+        errorLabel->setText(tr("请输入正确的16进制数据"));
         return;
     }
     if (crcMode) {

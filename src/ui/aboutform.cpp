@@ -11,7 +11,6 @@
 #include <QStyleOption>
 
 namespace {
-const QString productName = QStringLiteral("Zintar串口调试助手");
 const QString nothingToShow = QStringLiteral("-");
 
 QLabel *makeLabel(QWidget *parent, const char *name, const QString &text)
@@ -33,20 +32,20 @@ AboutForm::AboutForm(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("AboutForm"));
     setWindowTitle(QStringLiteral("Form"));
     resize(373, 266);
-    aboutTitleLabel = makeLabel(this, "aboutTitleLabel", productName);
+    aboutTitleLabel = makeLabel(this, "aboutTitleLabel", tr("Zintar串口调试助手"));
     aboutTitleLabel->setAlignment(Qt::AlignCenter);
-    authLabel = makeLabel(this, "authLabel", QStringLiteral("作者："));
-    groupNameLabel = makeLabel(this, "groupNameLabel", QStringLiteral("Zintar项目组"));
-    contactLabel = makeLabel(this, "contactLabel", QStringLiteral("联系："));
+    authLabel = makeLabel(this, "authLabel", tr("作者："));
+    groupNameLabel = makeLabel(this, "groupNameLabel", tr("Zintar项目组"));
+    contactLabel = makeLabel(this, "contactLabel", tr("联系："));
     emailLabel = makeLabel(this, "emailLabel", projectSite());
     // An address longer than the row is cut off; the tool tip and a selection still give all of it.
     emailLabel->setToolTip(emailLabel->text());
     emailLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    qqlabel = makeLabel(this, "qqlabel", QStringLiteral("QQ群："));
+    qqlabel = makeLabel(this, "qqlabel", tr("QQ群："));
     qqNumLabel = makeLabel(this, "qqNumLabel", nothingToShow);
-    attentionLabel = makeLabel(this, "attentionLabel", QStringLiteral("关注技术趋势："));
+    attentionLabel = makeLabel(this, "attentionLabel", tr("关注技术趋势："));
     wechatIconLabel =
-        makeLabel(this, "wechatIconLabel", QStringLiteral("微信号：") + nothingToShow);
+        makeLabel(this, "wechatIconLabel", tr("微信号：") + nothingToShow);
     wechatIconLabel->setAlignment(Qt::AlignCenter);
     QMetaObject::connectSlotsByName(this);
 

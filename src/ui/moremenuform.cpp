@@ -30,13 +30,13 @@ MoreMenuForm::MoreMenuForm(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("MoreMenuForm"));
     setWindowTitle(QStringLiteral("Form"));
     resize(246, 195);
-    multiSendBtn = makeButton(this, "multiSendBtn", QStringLiteral("多窗口发送"));
-    pushButton = makeButton(this, "pushButton", QStringLiteral("自动回复设置"));
-    toolBoxBtn = makeButton(this, "toolBoxBtn", QStringLiteral("工具箱"));
-    settingBtn = makeButton(this, "settingBtn", QStringLiteral("设置"));
-    feedBackBtn = makeButton(this, "feedBackBtn", QStringLiteral("Bug反馈"));
-    checkNewVersionBtn = makeButton(this, "checkNewVersionBtn", QStringLiteral("检查新版本"));
-    helpeBtn = makeButton(this, "helpeBtn", QStringLiteral("帮助文档"));
+    multiSendBtn = makeButton(this, "multiSendBtn", tr("多窗口发送"));
+    pushButton = makeButton(this, "pushButton", tr("自动回复设置"));
+    toolBoxBtn = makeButton(this, "toolBoxBtn", tr("工具箱"));
+    settingBtn = makeButton(this, "settingBtn", tr("设置"));
+    feedBackBtn = makeButton(this, "feedBackBtn", tr("Bug反馈"));
+    checkNewVersionBtn = makeButton(this, "checkNewVersionBtn", tr("检查新版本"));
+    helpeBtn = makeButton(this, "helpeBtn", tr("帮助文档"));
     aboutBtn = makeButton(this, "aboutBtn", QStringLiteral("About"));
     // Before the multi-send window exists: each of its rows has a Send button that is also named
     // multiSendBtn, so only now does that name mean the menu's own button alone.
@@ -122,7 +122,7 @@ void MoreMenuForm::on_checkNewVersionBtn_clicked()
         globalHttpHandle->checkVersion();
     else if (globalMainWindow)
         // Without a server no answer can ever come; a silent button would look broken.
-        globalMainWindow->showNotice(QStringLiteral("未配置服务器"), false);
+        globalMainWindow->showNotice(tr("未配置服务器"), false);
     close();
 }
 

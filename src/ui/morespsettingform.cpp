@@ -46,9 +46,9 @@ MoreSpSettingForm::MoreSpSettingForm(QWidget *parent) : QWidget(parent)
 
     // The lists show what the next open will use, so the pop-up and the port never disagree.
     const QStringList current = globalMainWindow->lineSettings();
-    bitNumLabel = makeLabel(this, "bitNumLabel", QStringLiteral("数 据 位"));
-    stopBitLabel = makeLabel(this, "stopBitLabel", QStringLiteral("停 止 位"));
-    parityLabel = makeLabel(this, "parityLabel", QStringLiteral("奇偶校验"));
+    bitNumLabel = makeLabel(this, "bitNumLabel", tr("数 据 位"));
+    stopBitLabel = makeLabel(this, "stopBitLabel", tr("停 止 位"));
+    parityLabel = makeLabel(this, "parityLabel", tr("奇偶校验"));
     bitNumComboBox = makeList(this, "bitNumComboBox", {"5", "6", "7", "8"}, current.value(0));
     stopBitComboBox = makeList(this, "stopBitComboBox", {"1", "1.5", "2"}, current.value(1));
     parityComboBox = makeList(this, "parityComboBox", {"None", "Even", "Odd", "Space", "Mark"},
@@ -60,7 +60,7 @@ MoreSpSettingForm::MoreSpSettingForm(QWidget *parent) : QWidget(parent)
         box->setItemDelegate(itemDelegate);
     cancelBtn = makeButton(this, "cancelBtn", QStringLiteral("CANCEL"));
     okBtn = makeButton(this, "okBtn", QStringLiteral("OK"));
-    autoReconnectCheckBox = new QCheckBox(QStringLiteral("断开后自动重连"), this);
+    autoReconnectCheckBox = new QCheckBox(tr("断开后自动重连"), this);
     autoReconnectCheckBox->setObjectName(QStringLiteral("autoReconnectCheckBox"));
     autoReconnectCheckBox->setChecked(globalConfigure->autoReconnect);
     dtrCheckBox = new QCheckBox(QStringLiteral("DTR"), this);

@@ -38,19 +38,19 @@ SettingForm::SettingForm(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("SettingForm"));
     autoSpliterSettingLabel = makeText<QLabel>(this, "autoSpliterSettingLabel",
-                                               QStringLiteral("自动分帧间隔时间 :"));
+                                               tr("自动分帧间隔时间 :"));
     autoSplitterSettingLineEdit =
         makeText<QLineEdit>(this, "autoSplitterSettingLineEdit", QString());
     autoSplitterSettingLineEdit->setAlignment(Qt::AlignCenter);
     autoSplitterSettingUnitLabel =
         makeText<QLabel>(this, "autoSplitterSettingUnitLabel", QStringLiteral("MS"));
     autoSplitterSettingBtn =
-        makeText<QPushButton>(this, "autoSplitterSettingBtn", QStringLiteral("确定"));
+        makeText<QPushButton>(this, "autoSplitterSettingBtn", tr("确定"));
     splitterNoticeLabel = makeText<QLabel>(
         this, "splitterNoticeLabel",
-        QStringLiteral("注意，轻易不要修改该值，修改此值会影响自动分帧的效果。只有出现本来一帧数据"
-                       "被分成两帧收到的情况，才需要增大该值，如果出现两帧合为一帧收到的情况，则"
-                       "需要减小该值。该值设置的最小值为5毫秒，最大值为100毫秒默认值为10毫秒。"));
+        tr("注意，轻易不要修改该值，修改此值会影响自动分帧的效果。只有出现本来一帧数据"
+           "被分成两帧收到的情况，才需要增大该值，如果出现两帧合为一帧收到的情况，则"
+           "需要减小该值。该值设置的最小值为5毫秒，最大值为100毫秒默认值为10毫秒。"));
     splitterNoticeLabel->setWordWrap(true);
     resize(320, 240);
 

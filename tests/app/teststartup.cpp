@@ -34,27 +34,42 @@ QProcessEnvironment TestStartup::environment(const QString &platform)
 
 void TestStartup::answersWithoutADisplay_data()
 {
-    QTest::addColumn<QString>("option");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("locale");       // LC_ALL; "" keeps the tests' C locale
     QTest::addColumn<QStringList>("expected"); // texts the output must contain
-    QTest::newRow("version") << "--version" << QStringList{"zintar " + programVersion + "\n"};
-    QTest::newRow("help") << "--help" << QStringList{"--config <FILE>", "--user-config",
-                                                       "--port <NAME>", "--version"};
+    QTest::newRow("version") << QStringList{"--version"} << ""
+                             << QStringList{"zintar " + programVersion + "\n"};
+    QTest::newRow("help") << QStringList{"--help"} << ""
+                          << QStringList{"--config <FILE>", "--user-config", "--port <NAME>",
+                                         "--version", "--lang <zh|en>", "显示本帮助"};
+    QTest::newRow("help in English by --lang")
+        << QStringList{"--lang", "en", "--help"} << "" << QStringList{"Show this help"};
+    QTest::newRow("help follows an English system")
+        << QStringList{"--help"} << "de_DE.UTF-8" << QStringList{"Show this help"};
+    QTest::newRow("help follows a Chinese system")
+        << QStringList{"--help"} << "zh_TW.UTF-8" << QStringList{"显示本帮助"};
+    QTest::newRow("--lang zh on an English system")
+        << QStringList{"--help", "--lang=zh"} << "en_US.UTF-8" << QStringList{"显示本帮助"};
 }
 
 void TestStartup::answersWithoutADisplay()
 {
-    QFETCH(QString, option);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, locale);
     QFETCH(QStringList, expected);
     QProcess zintar;
     // xcb without a display would abort the program if it built its window first.
-    zintar.setProcessEnvironment(environment(QStringLiteral("xcb")));
-    zintar.start(QStringLiteral(ZINTAR_BINARY), {option});
+    QProcessEnvironment env = environment(QStringLiteral("xcb"));
+    if (!locale.isEmpty())
+        env.insert(QStringLiteral("LC_ALL"), locale);
+    zintar.setProcessEnvironment(env);
+    zintar.start(QStringLiteral(ZINTAR_BINARY), arguments);
     QVERIFY(zintar.waitForFinished(20000));
     const QString output = QString::fromUtf8(zintar.readAllStandardOutput());
     QCOMPARE(zintar.exitStatus(), QProcess::NormalExit);
     QCOMPARE(zintar.exitCode(), 0);
     for (const QString &text : expected)
-        QVERIFY2(output.contains(text), qPrintable(output));
+        QVERIFY2(output.contains(text), qUtf8Printable(output));
 }
 
 void TestStartup::wrongCommandLineStartsNothing_data()

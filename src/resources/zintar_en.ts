@@ -1,0 +1,488 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="zh_CN">
+<context>
+    <name>AboutForm</name>
+    <message>
+        <source>Zintar串口调试助手</source>
+        <translation>Zintar Serial Assistant</translation>
+    </message>
+    <message>
+        <source>作者：</source>
+        <translation>Author:</translation>
+    </message>
+    <message>
+        <source>Zintar项目组</source>
+        <translation>Zintar team</translation>
+    </message>
+    <message>
+        <source>联系：</source>
+        <translation>Contact:</translation>
+    </message>
+    <message>
+        <source>QQ群：</source>
+        <translation>QQ group:</translation>
+    </message>
+    <message>
+        <source>关注技术趋势：</source>
+        <translation>Tech news:</translation>
+    </message>
+    <message>
+        <source>微信号：</source>
+        <translation>WeChat:</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Zintar串口调试助手</source>
+        <translation>Zintar Serial Assistant</translation>
+    </message>
+    <message>
+        <source>显示本帮助</source>
+        <translation>Show this help</translation>
+    </message>
+    <message>
+        <source>显示版本号</source>
+        <translation>Show the version</translation>
+    </message>
+    <message>
+        <source>使用指定的配置文件 (默认为当前目录下的 duru.cfg)</source>
+        <translation>Use this settings file (default: duru.cfg in the working directory)</translation>
+    </message>
+    <message>
+        <source>把配置文件放在用户配置目录中 (桌面快捷方式使用)</source>
+        <translation>Keep the settings in the user&apos;s configuration directory (as the desktop entry does)</translation>
+    </message>
+    <message>
+        <source>启动时选中并打开这个串口</source>
+        <translation>Select and open this port at start</translation>
+    </message>
+    <message>
+        <source>界面语言：zh (中文) 或 en (英文)，默认随系统</source>
+        <translation>Interface language: zh (Chinese) or en (English); the system&apos;s by default</translation>
+    </message>
+    <message>
+        <source>多余的参数: %1</source>
+        <translation>Unexpected argument: %1</translation>
+    </message>
+    <message>
+        <source>--config 和 --user-config 不能同时使用</source>
+        <translation>--config and --user-config cannot be used together</translation>
+    </message>
+    <message>
+        <source>--lang 只能是 zh 或 en，不能是 %1</source>
+        <translation>--lang must be zh or en, not %1</translation>
+    </message>
+</context>
+<context>
+    <name>FeedBackForm</name>
+    <message>
+        <source>提交</source>
+        <translation>Submit</translation>
+    </message>
+    <message>
+        <source>请输入有效内容</source>
+        <translation>Please enter some text</translation>
+    </message>
+    <message>
+        <source>未配置服务器</source>
+        <translation>No server configured</translation>
+    </message>
+    <message>
+        <source>提交成功</source>
+        <translation>Submitted</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>配置文件损坏，已备份为 %1</source>
+        <translation>Settings file damaged, kept as %1</translation>
+    </message>
+    <message>
+        <source>配置文件损坏且无法备份，本次设置不会保存</source>
+        <translation>Settings file damaged and cannot be kept aside; settings of this run will not be saved</translation>
+    </message>
+    <message>
+        <source>配置文件不是普通文件，本次设置不会保存</source>
+        <translation>Settings file is not a regular file; settings of this run will not be saved</translation>
+    </message>
+    <message>
+        <source>配置文件超过16MB，本次设置不会保存</source>
+        <translation>Settings file is over 16 MB; settings of this run will not be saved</translation>
+    </message>
+    <message>
+        <source>Zintar串口调试助手 V</source>
+        <translation>Zintar Serial Assistant V</translation>
+    </message>
+    <message>
+        <source>可以输入 0.1, 1, 10 等数值</source>
+        <translation>Enter a value such as 0.1, 1 or 10</translation>
+    </message>
+    <message>
+        <source>休息</source>
+        <translation>Relax</translation>
+    </message>
+    <message>
+        <source>帮助</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>请输入您的Bug反馈或建议</source>
+        <translation>Please enter your bug report or suggestion</translation>
+    </message>
+    <message>
+        <source>有新版本，请前往%1下载</source>
+        <translation>A new version is out, download it from %1</translation>
+    </message>
+    <message>
+        <source>该版本已经是最新版本</source>
+        <translation>This is the newest version</translation>
+    </message>
+    <message>
+        <source>串口已关闭</source>
+        <translation>Port closed</translation>
+    </message>
+    <message>
+        <source>打开串口</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>当前没有串口</source>
+        <translation>No port</translation>
+    </message>
+    <message>
+        <source>%1打开成功</source>
+        <translation>%1 opened</translation>
+    </message>
+    <message>
+        <source>关闭串口</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>%1打开失败</source>
+        <translation>%1 failed to open</translation>
+    </message>
+    <message>
+        <source>：</source>
+        <translation>: </translation>
+    </message>
+    <message>
+        <source>%1串口已断开</source>
+        <translation>%1 disconnected</translation>
+    </message>
+    <message>
+        <source>%1已重新连接</source>
+        <translation>%1 reconnected</translation>
+    </message>
+    <message>
+        <source>%1已被移除  </source>
+        <translation>%1removed  </translation>
+    </message>
+    <message>
+        <source>新添加%1</source>
+        <translation>added %1</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>输入不能为空</source>
+        <translation>Nothing to send</translation>
+    </message>
+    <message>
+        <source>串口未打开</source>
+        <translation>Port not open</translation>
+    </message>
+    <message>
+        <source>请输入有效的16进制格式，如 1F 0A 23 或者 1F0A23</source>
+        <translation>Enter valid hex, such as 1F 0A 23 or 1F0A23</translation>
+    </message>
+    <message>
+        <source>输入框没有有效数据</source>
+        <translation>Nothing to send</translation>
+    </message>
+    <message>
+        <source>输入有效的16进制格式，如 1F 0A 23</source>
+        <translation>Enter valid hex, such as 1F 0A 23</translation>
+    </message>
+    <message>
+        <source>请输入有效的16进制格式，如 1F 0A 23</source>
+        <translation>Enter valid hex, such as 1F 0A 23</translation>
+    </message>
+    <message>
+        <source>工具箱</source>
+        <translation>Toolbox</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindowUi</name>
+    <message>
+        <source>串口号</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud</translation>
+    </message>
+    <message>
+        <source>流   控</source>
+        <translation>Flow</translation>
+    </message>
+    <message>
+        <source>更多设置</source>
+        <translation>More</translation>
+    </message>
+    <message>
+        <source>打开串口</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>Hex显示</source>
+        <translation>Hex Rx</translation>
+    </message>
+    <message>
+        <source>Hex发送</source>
+        <translation>Hex Tx</translation>
+    </message>
+    <message>
+        <source>接收到文件</source>
+        <translation>Save to file</translation>
+    </message>
+    <message>
+        <source>自动加换行</source>
+        <translation>Add CRLF</translation>
+    </message>
+    <message>
+        <source>过滤</source>
+        <translation>Only</translation>
+    </message>
+    <message>
+        <source>定时发送</source>
+        <translation>Repeat</translation>
+    </message>
+    <message>
+        <source>历史发送</source>
+        <translation>History</translation>
+    </message>
+    <message>
+        <source>休息</source>
+        <translation>Relax</translation>
+    </message>
+    <message>
+        <source>自动换行只对Hex模式有效，时间戳对所有模式有效</source>
+        <translation>Line wrapping applies to hex only, time stamps to every mode</translation>
+    </message>
+    <message>
+        <source>菜单</source>
+        <translation>Menu</translation>
+    </message>
+    <message>
+        <source>发送</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>清除接收</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>自动回复</source>
+        <translation>Auto reply</translation>
+    </message>
+    <message>
+        <source>自动分帧</source>
+        <translation>Frames</translation>
+    </message>
+</context>
+<context>
+    <name>MoreMenuForm</name>
+    <message>
+        <source>多窗口发送</source>
+        <translation>Multi-send</translation>
+    </message>
+    <message>
+        <source>自动回复设置</source>
+        <translation>Auto reply</translation>
+    </message>
+    <message>
+        <source>工具箱</source>
+        <translation>Toolbox</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Bug反馈</source>
+        <translation>Feedback</translation>
+    </message>
+    <message>
+        <source>检查新版本</source>
+        <translation>Check updates</translation>
+    </message>
+    <message>
+        <source>帮助文档</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>未配置服务器</source>
+        <translation>No server configured</translation>
+    </message>
+</context>
+<context>
+    <name>MoreSpSettingForm</name>
+    <message>
+        <source>数 据 位</source>
+        <translation>Data bits</translation>
+    </message>
+    <message>
+        <source>停 止 位</source>
+        <translation>Stop bits</translation>
+    </message>
+    <message>
+        <source>奇偶校验</source>
+        <translation>Parity</translation>
+    </message>
+    <message>
+        <source>断开后自动重连</source>
+        <translation>Reconnect</translation>
+    </message>
+</context>
+<context>
+    <name>MultiSendForm</name>
+    <message>
+        <source>多窗口发送</source>
+        <translation>Multi-send</translation>
+    </message>
+</context>
+<context>
+    <name>MultiSendItemForm</name>
+    <message>
+        <source>输入内容不是有效的16进制数据</source>
+        <translation>Not valid hex data</translation>
+    </message>
+    <message>
+        <source>串口未打开</source>
+        <translation>Port not open</translation>
+    </message>
+    <message>
+        <source>输入框内容不能为空</source>
+        <translation>Nothing to send</translation>
+    </message>
+</context>
+<context>
+    <name>MySerialPortInfo</name>
+    <message>
+        <source>虚拟串口</source>
+        <translation>Virtual port</translation>
+    </message>
+</context>
+<context>
+    <name>PortErrors</name>
+    <message>
+        <source>串口不存在</source>
+        <translation>no such port</translation>
+    </message>
+    <message>
+        <source>串口被其他程序占用</source>
+        <translation>port in use by another program</translation>
+    </message>
+    <message>
+        <source>权限不足（请将用户加入 dialout 组）</source>
+        <translation>permission denied (add the user to the dialout group)</translation>
+    </message>
+    <message>
+        <source>权限不足</source>
+        <translation>permission denied</translation>
+    </message>
+</context>
+<context>
+    <name>SendAutoReplyForm</name>
+    <message>
+        <source>自动回复</source>
+        <translation>Auto reply</translation>
+    </message>
+    <message>
+        <source>增加新的单元</source>
+        <translation>Add a rule</translation>
+    </message>
+</context>
+<context>
+    <name>SendAutoReplyItemForm</name>
+    <message>
+        <source>判断条件不能为空</source>
+        <translation>The condition cannot be empty</translation>
+    </message>
+    <message>
+        <source>输入内容不是有效的16进制数据</source>
+        <translation>Not valid hex data</translation>
+    </message>
+    <message>
+        <source>如果收到的字符串包含：</source>
+        <translation>If the received data contains:</translation>
+    </message>
+    <message>
+        <source>那么发送以下数据:</source>
+        <translation>then send:</translation>
+    </message>
+</context>
+<context>
+    <name>SettingForm</name>
+    <message>
+        <source>自动分帧间隔时间 :</source>
+        <translation>Frame gap:</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>注意，轻易不要修改该值，修改此值会影响自动分帧的效果。只有出现本来一帧数据被分成两帧收到的情况，才需要增大该值，如果出现两帧合为一帧收到的情况，则需要减小该值。该值设置的最小值为5毫秒，最大值为100毫秒默认值为10毫秒。</source>
+        <translation>Note: change this value with care, it decides where frames are split. Raise it only when one frame arrives as two; lower it when two frames arrive as one. It ranges from 5 ms to 100 ms; the default is 10 ms.</translation>
+    </message>
+</context>
+<context>
+    <name>ToolBoxForm</name>
+    <message>
+        <source>累加和</source>
+        <translation>Sum</translation>
+    </message>
+    <message>
+        <source>异或(XOR)</source>
+        <translation>XOR</translation>
+    </message>
+    <message>
+        <source>校验和字节数 :</source>
+        <translation>Sum bytes:</translation>
+    </message>
+    <message>
+        <source>请输入要计算的数据(Hex格式) :</source>
+        <translation>Data to check (hex):</translation>
+    </message>
+    <message>
+        <source>计算结果为：</source>
+        <translation>Result:</translation>
+    </message>
+    <message>
+        <source>请输入正确的16进制数据</source>
+        <translation>Please enter valid hex data</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>用法见 zintar --help</source>
+        <translation>See zintar --help for usage</translation>
+    </message>
+    <message>
+        <source>Zintar串口调试助手</source>
+        <translation>Zintar Serial Assistant</translation>
+    </message>
+    <message>
+        <source>串口列表中没有 %1</source>
+        <translation>%1 is not in the port list</translation>
+    </message>
+</context>
+</TS>

@@ -20,6 +20,7 @@ bool useUiLanguage(UiLanguage language)
 {
     // Owned by the application object, so a test that makes a new one starts without.
     static QPointer<QTranslator> installed;
+    noteUiLanguageChanged();
     if (installed) {
         QCoreApplication::removeTranslator(installed);
         delete installed.data();

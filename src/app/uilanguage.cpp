@@ -2,6 +2,22 @@
 
 #include <QLocale>
 
+#include <atomic>
+
+namespace {
+std::atomic<int> languageSerial{0};
+} // namespace
+
+int uiLanguageSerial()
+{
+    return languageSerial.load(std::memory_order_relaxed);
+}
+
+void noteUiLanguageChanged()
+{
+    languageSerial.fetch_add(1, std::memory_order_relaxed);
+}
+
 UiLanguage chooseUiLanguage(const QString &systemLocale, const QString &commandLineChoice,
                             const QString &storedChoice)
 {

@@ -18,6 +18,13 @@ UiLanguage chooseUiLanguage(const QString &systemLocale, const QString &commandL
 QString languageSetting(const QString &value);
 
 /**
+ * Counts the changes of the installed language (noteUiLanguageChanged()): a text translated once
+ * and kept, for speed, is translated again when this has changed.
+ */
+int uiLanguageSerial();
+void noteUiLanguageChanged();
+
+/**
  * The locale the interface follows: the first of the user's interface languages ("de-DE",
  * "zh-Hans-CN"), or "C" when the process runs in the bare C/POSIX locale (where a LANGUAGE list
  * would otherwise be taken, which the C locale ignores).

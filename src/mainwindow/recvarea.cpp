@@ -72,13 +72,13 @@ void MainWindow::on_recvToFileCheckBox_clicked()
         recvPipeline->closeRecvFile();
         return;
     }
-    const QString fileName = DialogSeam::getSaveFileName(this, QStringLiteral("保存输出到文件"),
-                                                         QString(), QStringLiteral("本本文件(*txt)"));
+    const QString fileName = DialogSeam::getSaveFileName(this, tr("保存输出到文件"),
+                                                         QString(), tr("本本文件(*txt)"));
     QString refusal;
     if (fileName.isEmpty())
-        refusal = QStringLiteral("没有选择保存文件");
+        refusal = tr("没有选择保存文件");
     else if (!recvPipeline->openRecvFile(fileName))
-        refusal = QStringLiteral("打开文件失败");
+        refusal = tr("打开文件失败");
     if (!refusal.isEmpty()) {
         showToast(refusal, scaled(150), box->x() - scaled(30), box->y() - box->height() - scaled(30),
                   true);

@@ -1,6 +1,38 @@
 #include "receive/recvrender.h"
 
+#include "app/uilanguage.h"
 #include "sending/hexconvert.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// The direction marks of the receive area, translated once per language rather than per frame.
+struct DirectionMarks
+{
+    QString receivedLine; // after a time stamp
+    QString sentLine;
+    QString receivedParagraph;
+    QString sentParagraph;
+};
+
+const DirectionMarks &directionMarks()
+{
+    static DirectionMarks marks;
+    static int translatedFor = -1;
+    if (translatedFor != uiLanguageSerial()) {
+        translatedFor = uiLanguageSerial();
+        const QString received = QCoreApplication::translate("RecvRender", "收");
+        const QString sent = QCoreApplication::translate("RecvRender", "发");
+        marks.receivedLine = QLatin1Char(' ') + received + QLatin1String(": ");
+        marks.sentLine = QLatin1Char(' ') + sent + QLatin1String(": ");
+        marks.receivedParagraph = received + QLatin1String(": ");
+        marks.sentParagraph = sent + QLatin1String(": ");
+    }
+    return marks;
+}
+
+} // namespace
 
 QString bytesToText(const QByteArray &data)
 {
@@ -64,15 +96,16 @@ RecvRun frameRun(FrameLayout layout, bool received, const QString &timeStamp,
 {
     RecvRun run;
     run.received = received;
+    const DirectionMarks &marks = directionMarks();
     switch (layout) {
     case FrameLayout::Line:
-        run.mark = timeStamp + (received ? QStringLiteral(" 收: ") : QStringLiteral(" 发: "));
+        run.mark = timeStamp + (received ? marks.receivedLine : marks.sentLine);
         break;
     case FrameLayout::ReceivedParagraph:
-        run.mark = QStringLiteral("收: ");
+        run.mark = marks.receivedParagraph;
         break;
     case FrameLayout::SentParagraph:
-        run.mark = QStringLiteral("发: ");
+        run.mark = marks.sentParagraph;
         break;
     case FrameLayout::Continuation:
         break;

@@ -216,6 +216,22 @@
         <source>工具箱</source>
         <translation>Toolbox</translation>
     </message>
+    <message>
+        <source>保存输出到文件</source>
+        <translation>Save the output to a file</translation>
+    </message>
+    <message>
+        <source>本本文件(*txt)</source>
+        <translation>Text files (*txt)</translation>
+    </message>
+    <message>
+        <source>没有选择保存文件</source>
+        <translation>No file chosen</translation>
+    </message>
+    <message>
+        <source>打开文件失败</source>
+        <translation>Cannot open the file</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowUi</name>
@@ -396,6 +412,17 @@
     <message>
         <source>权限不足</source>
         <translation>permission denied</translation>
+    </message>
+</context>
+<context>
+    <name>RecvRender</name>
+    <message>
+        <source>收</source>
+        <translation>Rx</translation>
+    </message>
+    <message>
+        <source>发</source>
+        <translation>Tx</translation>
     </message>
 </context>
 <context>

@@ -1,3 +1,4 @@
+#include "app/translation.h"
 #include "receive/recvfile.h"
 #include "receive/recvrender.h"
 
@@ -15,6 +16,7 @@ private slots:
     void frameRuns();
     void fileLines_data();
     void fileLines();
+    void marksFollowTheLanguageButNotTheFile();
 };
 
 void TestRecvRender::renderings_data()
@@ -145,6 +147,22 @@ void TestRecvRender::fileLines()
     QFETCH(QByteArray, data);
     QFETCH(QString, line);
     QCOMPARE(recvFileLine(frameLines, received, recvHex, withHeader, "10:20:30.456", data), line);
+}
+
+// The marks are translated once per language: a switch must reach them, and the receive file,
+// read by other tools, keeps its marks in either language.
+void TestRecvRender::marksFollowTheLanguageButNotTheFile()
+{
+    const QString t = "10:20:30.456";
+    QCOMPARE(frameRun(FrameLayout::Line, true, t, "ok", false, true).mark, t + " 收: ");
+    QVERIFY(useUiLanguage(UiLanguage::English));
+    QCOMPARE(frameRun(FrameLayout::Line, true, t, "ok", false, true).mark, t + " Rx: ");
+    QCOMPARE(frameRun(FrameLayout::Line, false, t, "ok", false, true).mark, t + " Tx: ");
+    QCOMPARE(frameRun(FrameLayout::ReceivedParagraph, true, t, "ok", false, true).mark, "Rx: ");
+    QCOMPARE(frameRun(FrameLayout::SentParagraph, false, t, "ok", false, true).mark, "Tx: ");
+    QCOMPARE(recvFileLine(true, true, false, false, t, "ok"), t + " 收: ok\n");
+    QVERIFY(useUiLanguage(UiLanguage::Chinese));
+    QCOMPARE(frameRun(FrameLayout::SentParagraph, false, t, "ok", false, true).mark, "发: ");
 }
 
 QTEST_GUILESS_MAIN(TestRecvRender)

@@ -9,7 +9,7 @@
 
 void MainWindow::createPlotAction()
 {
-    plotAction = new QAction(QStringLiteral("波形显示…"), this);
+    plotAction = new QAction(tr("波形显示…"), this);
     plotAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+G")));
     // Part of the window, so the shortcut works wherever the focus is in it.
     addAction(plotAction);

@@ -231,7 +231,7 @@ void PlotCanvas::draw(QPainter &painter, quint32 *pixels, int bytesPerLine, qrea
                shown);
     if (data.isEmpty()) {
         painter.setPen(textColor);
-        painter.drawText(view.area, Qt::AlignCenter, QStringLiteral("等待数据…"));
+        painter.drawText(view.area, Qt::AlignCenter, tr("等待数据…"));
     } else if (view.area.contains(pointerX, pointerY)) {
         drawReadout(painter, view, shown);
     }

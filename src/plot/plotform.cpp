@@ -36,28 +36,28 @@ template <typename W> W *make(QWidget *parent, const char *name)
 PlotForm::PlotForm(float scaleFactor, QWidget *parent) : QWidget(parent), scaleFactor(scaleFactor)
 {
     setObjectName(QStringLiteral("PlotForm"));
-    setWindowTitle(QStringLiteral("波形显示"));
+    setWindowTitle(tr("波形显示"));
 
     plotPauseBtn = make<QPushButton>(this, "plotPauseBtn");
-    plotPauseBtn->setText(QStringLiteral("暂停"));
+    plotPauseBtn->setText(tr("暂停"));
     auto *clearBtn = make<QPushButton>(this, "plotClearBtn");
-    clearBtn->setText(QStringLiteral("清空"));
+    clearBtn->setText(tr("清空"));
     auto *csvBtn = make<QPushButton>(this, "plotSaveCsvBtn");
-    csvBtn->setText(QStringLiteral("保存为CSV…"));
+    csvBtn->setText(tr("保存为CSV…"));
     auto *imageBtn = make<QPushButton>(this, "plotSaveImageBtn");
-    imageBtn->setText(QStringLiteral("保存为图片…"));
+    imageBtn->setText(tr("保存为图片…"));
     for (QPushButton *button : {plotPauseBtn, clearBtn, csvBtn, imageBtn}) {
         button->setFixedHeight(scaled(28));
         button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) +
                                 scaled(24));
     }
     auto *windowLabel = make<QLabel>(this, "plotWindowLabel");
-    windowLabel->setText(QStringLiteral("时间窗口"));
+    windowLabel->setText(tr("时间窗口"));
     plotWindowSpinBox = make<QDoubleSpinBox>(this, "plotWindowSpinBox");
     plotWindowSpinBox->setRange(PlotCanvas::MIN_WINDOW_MSECS / 1000.0,
                                 PlotCanvas::MAX_WINDOW_MSECS / 1000.0);
     plotWindowSpinBox->setDecimals(1);
-    plotWindowSpinBox->setSuffix(QStringLiteral(" 秒"));
+    plotWindowSpinBox->setSuffix(tr(" 秒"));
     plotWindowSpinBox->setValue(PlotCanvas::DEFAULT_WINDOW_MSECS / 1000.0);
     plotWindowSpinBox->setFixedHeight(scaled(28));
     plotNoticeLabel = make<QLabel>(this, "plotNoticeLabel");
@@ -159,7 +159,7 @@ void PlotForm::dataRead()
         addLegendEntries();
     if (data.namesRefused() && !refusalShown) {
         refusalShown = true;
-        showNotice(QStringLiteral("最多%1条曲线，其余名称已忽略").arg(MAX_PLOT_SERIES), false);
+        showNotice(tr("最多%1条曲线，其余名称已忽略").arg(MAX_PLOT_SERIES), false);
     }
     canvas->dataChanged();
 }
@@ -191,7 +191,7 @@ void PlotForm::showNotice(const QString &text, bool success)
 void PlotForm::on_plotPauseBtn_clicked()
 {
     canvas->setPaused(!canvas->isPaused());
-    plotPauseBtn->setText(canvas->isPaused() ? QStringLiteral("继续") : QStringLiteral("暂停"));
+    plotPauseBtn->setText(canvas->isPaused() ? tr("继续") : tr("暂停"));
 }
 
 void PlotForm::on_plotClearBtn_clicked()
@@ -216,7 +216,7 @@ QString PlotForm::askFileName(const QString &caption, const QString &filter, con
 void PlotForm::on_plotSaveCsvBtn_clicked()
 {
     const QString name =
-        askFileName(QStringLiteral("保存为CSV"), QStringLiteral("CSV文件(*.csv)"), "csv");
+        askFileName(tr("保存为CSV"), tr("CSV文件(*.csv)"), "csv");
     if (name.isEmpty())
         return;
     // Written beside the target and renamed over it when complete: a failed save leaves any
@@ -225,17 +225,17 @@ void PlotForm::on_plotSaveCsvBtn_clicked()
     QSaveFile file(name);
     QMutexLocker lock(&dataLock);
     const bool saved = file.open(QIODevice::WriteOnly) && writePlotCsv(data, file) && file.commit();
-    showNotice(saved ? QStringLiteral("已保存") : QStringLiteral("保存失败"), saved);
+    showNotice(saved ? tr("已保存") : tr("保存失败"), saved);
 }
 
 void PlotForm::on_plotSaveImageBtn_clicked()
 {
     const QString name =
-        askFileName(QStringLiteral("保存为图片"), QStringLiteral("PNG图片(*.png)"), "png");
+        askFileName(tr("保存为图片"), tr("PNG图片(*.png)"), "png");
     if (name.isEmpty())
         return;
     const bool saved = plotArea->grab().save(name, "PNG");
-    showNotice(saved ? QStringLiteral("已保存") : QStringLiteral("保存失败"), saved);
+    showNotice(saved ? tr("已保存") : tr("保存失败"), saved);
 }
 
 void PlotForm::on_plotWindowSpinBox_valueChanged(double seconds)

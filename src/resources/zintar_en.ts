@@ -232,6 +232,10 @@
         <source>打开文件失败</source>
         <translation>Cannot open the file</translation>
     </message>
+    <message>
+        <source>波形显示…</source>
+        <translation>Plot…</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowUi</name>
@@ -393,6 +397,76 @@
     <message>
         <source>虚拟串口</source>
         <translation>Virtual port</translation>
+    </message>
+</context>
+<context>
+    <name>PlotCanvas</name>
+    <message>
+        <source>等待数据…</source>
+        <translation>Waiting for data…</translation>
+    </message>
+</context>
+<context>
+    <name>PlotForm</name>
+    <message>
+        <source>波形显示</source>
+        <translation>Plot</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>清空</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>保存为CSV…</source>
+        <translation>Save CSV…</translation>
+    </message>
+    <message>
+        <source>保存为图片…</source>
+        <translation>Save image…</translation>
+    </message>
+    <message>
+        <source>时间窗口</source>
+        <translation>Window</translation>
+    </message>
+    <message>
+        <source> 秒</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <source>最多%1条曲线，其余名称已忽略</source>
+        <translation>At most %1 curves; the other names are ignored</translation>
+    </message>
+    <message>
+        <source>继续</source>
+        <translation>Resume</translation>
+    </message>
+    <message>
+        <source>保存为CSV</source>
+        <translation>Save as CSV</translation>
+    </message>
+    <message>
+        <source>CSV文件(*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>已保存</source>
+        <translation>Saved</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Save failed</translation>
+    </message>
+    <message>
+        <source>保存为图片</source>
+        <translation>Save as image</translation>
+    </message>
+    <message>
+        <source>PNG图片(*.png)</source>
+        <translation>PNG images (*.png)</translation>
     </message>
 </context>
 <context>

@@ -40,6 +40,8 @@ QWidget *open(MainWindow *w, const QString &window)
         w->on_showAutoReplyDialog();
     else if (window == QLatin1String("MoreSpSettingForm"))
         QTest::mouseClick(w->findChild<QPushButton *>("moreComSettingBtn"), Qt::LeftButton);
+    else if (window == QLatin1String("PlotForm"))
+        w->showPlotWindow();
     else if (window == QLatin1String("MoreMenuForm"))
         QTest::mouseClick(w->findChild<QPushButton *>("moreFunctionBtn"), Qt::LeftButton);
     return w->findChild<QWidget *>(window);
@@ -101,6 +103,9 @@ void TestLanguageWindows::windowsShowTheirLanguage_data()
     QTest::newRow("settings en") << en << "SettingForm" << "autoSplitterSettingBtn" << "OK";
     QTest::newRow("auto reply title zh") << zh << "SendAutoReplyForm" << "" << "自动回复";
     QTest::newRow("auto reply title en") << en << "SendAutoReplyForm" << "" << "Auto reply";
+    QTest::newRow("plot title zh") << zh << "PlotForm" << "" << "波形显示";
+    QTest::newRow("plot title en") << en << "PlotForm" << "" << "Plot";
+    QTest::newRow("plot pause en") << en << "PlotForm" << "plotPauseBtn" << "Pause";
     // Values the port and the settings file use: the same words in both languages.
     QTest::newRow("stored parity en") << en << "MoreSpSettingForm" << "parityComboBox" << "None";
 }
@@ -134,7 +139,7 @@ void TestLanguageWindows::englishTextsFit_data()
     QTest::addColumn<QString>("window");
     for (const auto &[tag, dpi] : {std::pair{"1.0", qreal(96)}, std::pair{"1.5", qreal(144)}}) {
         for (const char *window : {"main", "MoreMenuForm", "ToolBoxForm", "MoreSpSettingForm",
-                                   "SettingForm", "SendAutoReplyForm"})
+                                   "SettingForm", "SendAutoReplyForm", "PlotForm"})
             QTest::addRow("%s at %s", window, tag) << dpi << QString::fromLatin1(window);
     }
 }

@@ -32,28 +32,28 @@ void MainWindow::chooseAndSendFile()
 {
     const QPoint at = sendToastPlace();
     if (!portOpen) {
-        showToast(QStringLiteral("串口未打开"), scaled(150), at.x(), at.y(), false);
+        showToast(tr("串口未打开"), scaled(150), at.x(), at.y(), false);
         return;
     }
     if (fileSend.active) {
-        showToast(QStringLiteral("正在发送文件"), scaled(150), at.x(), at.y(), false);
+        showToast(tr("正在发送文件"), scaled(150), at.x(), at.y(), false);
         return;
     }
-    const QString path = DialogSeam::getOpenFileName(this, QStringLiteral("选择要发送的文件"),
-                                                     QString(), QStringLiteral("所有文件 (*)"));
+    const QString path = DialogSeam::getOpenFileName(this, tr("选择要发送的文件"),
+                                                     QString(), tr("所有文件 (*)"));
     if (path.isEmpty())
         return;
     // Tried here so that the refusal comes at once; the worker opens the file again for itself.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        showToast(QStringLiteral("文件无法读取"), scaled(150), at.x(), at.y(), false);
+        showToast(tr("文件无法读取"), scaled(150), at.x(), at.y(), false);
         return;
     }
     const qint64 size = file.size();
     file.close();
     // Also what devices and pipes report: there is no end to wait for in those.
     if (size == 0) {
-        showToast(QStringLiteral("文件为空"), scaled(150), at.x(), at.y(), false);
+        showToast(tr("文件为空"), scaled(150), at.x(), at.y(), false);
         return;
     }
 
@@ -67,12 +67,12 @@ void MainWindow::chooseAndSendFile()
     // The receive area names the file instead of showing its bytes.
     recvPipeline->showFrame(
         false, currentTimeStamp(),
-        QStringLiteral("[文件] %1（%2 字节）").arg(fileSend.name).arg(size).toUtf8());
+        tr("[文件] %1（%2 字节）").arg(fileSend.name).arg(size).toUtf8());
 
     auto *dialog = new QProgressDialog(this);
     dialog->setObjectName(QStringLiteral("fileSendProgressDialog"));
-    dialog->setWindowTitle(QStringLiteral("发送文件"));
-    dialog->setCancelButtonText(QStringLiteral("取消"));
+    dialog->setWindowTitle(tr("发送文件"));
+    dialog->setCancelButtonText(tr("取消"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // The window stays usable meanwhile: the transfer can take hours at a low rate.
     dialog->setWindowModality(Qt::NonModal);
@@ -110,7 +110,7 @@ void MainWindow::fileSendProgressed(qint64 sent, qint64 total)
     if (!fileSendDialog)
         return;
     const QString left = TransferPace::durationText(fileSend.pace.remainingMs(total - sent));
-    fileSendDialog->setLabelText(QStringLiteral("%1\n已发送 %2 / %3 字节\n剩余时间 %4")
+    fileSendDialog->setLabelText(tr("%1\n已发送 %2 / %3 字节\n剩余时间 %4")
                                      .arg(fileSend.name)
                                      .arg(sent)
                                      .arg(total)
@@ -129,9 +129,9 @@ void MainWindow::fileSendEnded(qint64 sent, qint64 total, const QString &failure
     if (!failure.isEmpty())
         showToast(failure, scaled(150), at.x(), at.y(), false);
     else if (cancelled || sent < total)
-        showToast(QStringLiteral("文件发送已取消"), scaled(150), at.x(), at.y(), false);
+        showToast(tr("文件发送已取消"), scaled(150), at.x(), at.y(), false);
     else
-        showToast(QStringLiteral("文件发送完成"), scaled(150), at.x(), at.y(), true);
+        showToast(tr("文件发送完成"), scaled(150), at.x(), at.y(), true);
 }
 
 void MainWindow::endFileSendView()

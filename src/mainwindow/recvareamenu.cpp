@@ -32,29 +32,29 @@ void MainWindow::setUpRecvArea()
     recvFindBar = new RecvFindBar(area, scaleFactor);
 
     // The two keys work wherever the keyboard is in the window: there is one receive area.
-    auto *findAction = makeAction(this, "recvFindAction", QStringLiteral("查找…"),
+    auto *findAction = makeAction(this, "recvFindAction", tr("查找…"),
                                   QKeySequence(QStringLiteral("Ctrl+F")));
     connect(findAction, &QAction::triggered, recvFindBar, &RecvFindBar::openBar);
-    auto *clearAction = makeAction(this, "recvClearAction", QStringLiteral("清空接收"),
+    auto *clearAction = makeAction(this, "recvClearAction", tr("清空接收"),
                                    QKeySequence(QStringLiteral("Ctrl+L")));
     connect(clearAction, &QAction::triggered, ui->recvClearBtn, &QPushButton::click);
     addActions({findAction, clearAction});
-    ui->recvClearBtn->setToolTip(QStringLiteral("清空接收（Ctrl+L）"));
+    ui->recvClearBtn->setToolTip(tr("清空接收（Ctrl+L）"));
 
     // Shown with their keys, which the text area itself handles.
     auto *copyAction =
-        makeAction(this, "recvCopyAction", QStringLiteral("复制"), QKeySequence::Copy);
+        makeAction(this, "recvCopyAction", tr("复制"), QKeySequence::Copy);
     copyAction->setShortcutContext(Qt::WidgetShortcut);
     connect(copyAction, &QAction::triggered, area, &QPlainTextEdit::copy);
     auto *selectAllAction =
-        makeAction(this, "recvSelectAllAction", QStringLiteral("全选"), QKeySequence::SelectAll);
+        makeAction(this, "recvSelectAllAction", tr("全选"), QKeySequence::SelectAll);
     selectAllAction->setShortcutContext(Qt::WidgetShortcut);
     connect(selectAllAction, &QAction::triggered, area, &QPlainTextEdit::selectAll);
 
     auto *saveShownAction =
-        makeAction(this, "saveShownTextAction", QStringLiteral("保存显示内容…"));
+        makeAction(this, "saveShownTextAction", tr("保存显示内容…"));
     connect(saveShownAction, &QAction::triggered, this, &MainWindow::saveShownTextToFile);
-    auto *saveRawAction = makeAction(this, "saveRawDataAction", QStringLiteral("保存原始数据…"));
+    auto *saveRawAction = makeAction(this, "saveRawDataAction", tr("保存原始数据…"));
     connect(saveRawAction, &QAction::triggered, this, &MainWindow::saveRawDataToFile);
 
     // nullptr stands for a separator.
@@ -86,8 +86,8 @@ void MainWindow::showRecvAreaMenu(const QPoint &pos)
 
 void MainWindow::saveShownTextToFile()
 {
-    const QString path = DialogSeam::getSaveFileName(this, QStringLiteral("保存显示内容"),
-                                                     QString(), QStringLiteral("文本文件 (*.txt)"));
+    const QString path = DialogSeam::getSaveFileName(this, tr("保存显示内容"),
+                                                     QString(), tr("文本文件 (*.txt)"));
     if (path.isEmpty())
         return;
     // What waits to be shown is shown first: the file holds what the area shows now.
@@ -97,8 +97,8 @@ void MainWindow::saveShownTextToFile()
 
 void MainWindow::saveRawDataToFile()
 {
-    const QString path = DialogSeam::getSaveFileName(this, QStringLiteral("保存原始数据"),
-                                                     QString(), QStringLiteral("所有文件 (*)"));
+    const QString path = DialogSeam::getSaveFileName(this, tr("保存原始数据"),
+                                                     QString(), tr("所有文件 (*)"));
     if (path.isEmpty())
         return;
     // Frames that arrived but were not taken in yet are received bytes too.
@@ -109,6 +109,6 @@ void MainWindow::saveRawDataToFile()
 void MainWindow::showSaveResult(bool ok)
 {
     const QPushButton *anchor = ui->recvClearBtn;
-    showToast(ok ? QStringLiteral("保存成功") : QStringLiteral("保存失败"), scaled(150),
+    showToast(ok ? tr("保存成功") : tr("保存失败"), scaled(150),
               anchor->x() + anchor->width() - scaled(150), anchor->y() - scaled(40), ok);
 }

@@ -26,7 +26,7 @@ void MainWindow::setUpSendBox()
         shortcut->setContext(Qt::WidgetShortcut);
         connect(shortcut, &QShortcut::activated, ui->sendBtn, &QPushButton::click);
     }
-    ui->sendBtn->setToolTip(QStringLiteral("发送（Ctrl+Enter）"));
+    ui->sendBtn->setToolTip(tr("发送（Ctrl+Enter）"));
 }
 
 void MainWindow::showSendBoxMenu(const QPoint &pos)
@@ -36,14 +36,14 @@ void MainWindow::showSendBoxMenu(const QPoint &pos)
     menu->setObjectName(QStringLiteral("sendBoxMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addSeparator();
-    QAction *sendFileAction = menu->addAction(QStringLiteral("发送文件…"));
+    QAction *sendFileAction = menu->addAction(tr("发送文件…"));
     connect(sendFileAction, &QAction::triggered, this, &MainWindow::chooseAndSendFile);
 
-    QMenu *checkMenu = menu->addMenu(QStringLiteral("发送时追加校验"));
+    QMenu *checkMenu = menu->addMenu(tr("发送时追加校验"));
     auto *choices = new QActionGroup(checkMenu);
     const std::pair<AppendCheck, QString> offered[] = {
-        {AppendCheck::None, QStringLiteral("无")},
-        {AppendCheck::Sum8, QStringLiteral("累加和(1字节)")},
+        {AppendCheck::None, tr("无")},
+        {AppendCheck::Sum8, tr("累加和(1字节)")},
         {AppendCheck::Crc16Modbus, QStringLiteral("CRC-16/MODBUS")},
     };
     for (const auto &[check, text] : offered) {

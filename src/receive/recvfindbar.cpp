@@ -32,21 +32,21 @@ RecvFindBar::RecvFindBar(RecvTextEdit *edit, float scale) : QWidget(edit), edit(
 {
     setObjectName(QStringLiteral("recvFindBar"));
     findLineEdit = make<QLineEdit>(this, "findLineEdit");
-    findLineEdit->setPlaceholderText(QStringLiteral("查找"));
-    findLineEdit->setToolTip(QStringLiteral("查找（Ctrl+F）：回车下一个，Shift+回车上一个"));
+    findLineEdit->setPlaceholderText(tr("查找"));
+    findLineEdit->setToolTip(tr("查找（Ctrl+F）：回车下一个，Shift+回车上一个"));
     findCountLabel = make<QLabel>(this, "findCountLabel");
     findCountLabel->setAlignment(Qt::AlignCenter);
     findPrevBtn = make<QPushButton>(this, "findPrevBtn");
-    findPrevBtn->setText(QStringLiteral("上一个"));
-    findPrevBtn->setToolTip(QStringLiteral("上一个（Shift+Enter）"));
+    findPrevBtn->setText(tr("上一个"));
+    findPrevBtn->setToolTip(tr("上一个（Shift+Enter）"));
     findNextBtn = make<QPushButton>(this, "findNextBtn");
-    findNextBtn->setText(QStringLiteral("下一个"));
-    findNextBtn->setToolTip(QStringLiteral("下一个（Enter）"));
+    findNextBtn->setText(tr("下一个"));
+    findNextBtn->setToolTip(tr("下一个（Enter）"));
     findCaseCheckBox = make<QCheckBox>(this, "findCaseCheckBox");
-    findCaseCheckBox->setText(QStringLiteral("区分大小写"));
+    findCaseCheckBox->setText(tr("区分大小写"));
     findCloseBtn = make<QPushButton>(this, "findCloseBtn");
     findCloseBtn->setText(QStringLiteral("×"));
-    findCloseBtn->setToolTip(QStringLiteral("关闭（Esc）"));
+    findCloseBtn->setToolTip(tr("关闭（Esc）"));
 
     // The buttons and the box only act on a click: the keyboard stays in the text.
     for (QWidget *widget :

@@ -95,6 +95,21 @@
     </message>
 </context>
 <context>
+    <name>FileSendJob</name>
+    <message>
+        <source>文件无法读取</source>
+        <translation>Cannot read the file</translation>
+    </message>
+    <message>
+        <source>读取文件出错</source>
+        <translation>Error reading the file</translation>
+    </message>
+    <message>
+        <source>文件在发送中变短了</source>
+        <translation>The file got shorter while being sent</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>配置文件损坏，已备份为 %1</source>
@@ -236,6 +251,122 @@
         <source>波形显示…</source>
         <translation>Plot…</translation>
     </message>
+    <message>
+        <source>正在发送文件</source>
+        <translation>Sending a file</translation>
+    </message>
+    <message>
+        <source>选择要发送的文件</source>
+        <translation>Choose the file to send</translation>
+    </message>
+    <message>
+        <source>所有文件 (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>文件无法读取</source>
+        <translation>Cannot read the file</translation>
+    </message>
+    <message>
+        <source>文件为空</source>
+        <translation>The file is empty</translation>
+    </message>
+    <message>
+        <source>[文件] %1（%2 字节）</source>
+        <translation>[file] %1 (%2 bytes)</translation>
+    </message>
+    <message>
+        <source>发送文件</source>
+        <translation>Send file</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>%1
+已发送 %2 / %3 字节
+剩余时间 %4</source>
+        <translation>%1
+Sent %2 / %3 bytes
+Time left %4</translation>
+    </message>
+    <message>
+        <source>文件发送已取消</source>
+        <translation>File send cancelled</translation>
+    </message>
+    <message>
+        <source>文件发送完成</source>
+        <translation>File sent</translation>
+    </message>
+    <message>
+        <source>查找…</source>
+        <translation>Find…</translation>
+    </message>
+    <message>
+        <source>清空接收</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>清空接收（Ctrl+L）</source>
+        <translation>Clear (Ctrl+L)</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>全选</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>保存显示内容…</source>
+        <translation>Save shown text…</translation>
+    </message>
+    <message>
+        <source>保存原始数据…</source>
+        <translation>Save raw data…</translation>
+    </message>
+    <message>
+        <source>保存显示内容</source>
+        <translation>Save shown text</translation>
+    </message>
+    <message>
+        <source>文本文件 (*.txt)</source>
+        <translation>Text files (*.txt)</translation>
+    </message>
+    <message>
+        <source>保存原始数据</source>
+        <translation>Save raw data</translation>
+    </message>
+    <message>
+        <source>保存成功</source>
+        <translation>Saved</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Save failed</translation>
+    </message>
+    <message>
+        <source>发送（Ctrl+Enter）</source>
+        <translation>Send (Ctrl+Enter)</translation>
+    </message>
+    <message>
+        <source>发送文件…</source>
+        <translation>Send file…</translation>
+    </message>
+    <message>
+        <source>发送时追加校验</source>
+        <translation>Append check</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>累加和(1字节)</source>
+        <translation>Sum (1 byte)</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowUi</name>
@@ -369,6 +500,22 @@
         <source>断开后自动重连</source>
         <translation>Reconnect</translation>
     </message>
+    <message>
+        <source>打开串口时及打开期间 DTR 线的状态</source>
+        <translation>State of the DTR line when and while the port is open</translation>
+    </message>
+    <message>
+        <source>打开串口时及打开期间 RTS 线的状态（硬件流控时由驱动控制）</source>
+        <translation>State of the RTS line when and while the port is open (the driver sets it under hardware flow control)</translation>
+    </message>
+    <message>
+        <source>发送Break</source>
+        <translation>Break</translation>
+    </message>
+    <message>
+        <source>线路保持 Break 状态 250 毫秒，仅在串口打开时可用</source>
+        <translation>Holds the line in break for 250 ms; only while the port is open</translation>
+    </message>
 </context>
 <context>
     <name>MultiSendForm</name>
@@ -489,6 +636,41 @@
     </message>
 </context>
 <context>
+    <name>RecvFindBar</name>
+    <message>
+        <source>查找</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>查找（Ctrl+F）：回车下一个，Shift+回车上一个</source>
+        <translation>Find (Ctrl+F): Enter for the next, Shift+Enter for the previous</translation>
+    </message>
+    <message>
+        <source>上一个</source>
+        <translation>Prev</translation>
+    </message>
+    <message>
+        <source>上一个（Shift+Enter）</source>
+        <translation>Previous (Shift+Enter)</translation>
+    </message>
+    <message>
+        <source>下一个</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>下一个（Enter）</source>
+        <translation>Next (Enter)</translation>
+    </message>
+    <message>
+        <source>区分大小写</source>
+        <translation>Match case</translation>
+    </message>
+    <message>
+        <source>关闭（Esc）</source>
+        <translation>Close (Esc)</translation>
+    </message>
+</context>
+<context>
     <name>RecvRender</name>
     <message>
         <source>收</source>
@@ -545,6 +727,21 @@
     </message>
 </context>
 <context>
+    <name>SpWork</name>
+    <message>
+        <source>串口已关闭</source>
+        <translation>Port closed</translation>
+    </message>
+    <message>
+        <source>正在发送文件</source>
+        <translation>Sending a file</translation>
+    </message>
+    <message>
+        <source>串口未打开</source>
+        <translation>Port not open</translation>
+    </message>
+</context>
+<context>
     <name>ToolBoxForm</name>
     <message>
         <source>累加和</source>
@@ -569,6 +766,14 @@
     <message>
         <source>请输入正确的16进制数据</source>
         <translation>Please enter valid hex data</translation>
+    </message>
+    <message>
+        <source>校验算法 :</source>
+        <translation>Algorithm:</translation>
+    </message>
+    <message>
+        <source>发送顺序：%1</source>
+        <translation>Wire order: %1</translation>
     </message>
 </context>
 <context>

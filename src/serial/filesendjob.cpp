@@ -1,5 +1,7 @@
 #include "serial/filesendjob.h"
 
+#include <QCoreApplication>
+
 qint64 FileSendJob::pieceSizeFor(int baudRate)
 {
     if (baudRate <= 0)
@@ -14,7 +16,7 @@ bool FileSendJob::open(const QString &path, int baudRate, QString *failureText)
     // Unbuffered: the pieces are the reads, with no read-ahead copy of the file beside them.
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         if (failureText)
-            *failureText = QStringLiteral("文件无法读取");
+            *failureText = QCoreApplication::translate("FileSendJob", "文件无法读取");
         return false;
     }
     pieceSize = pieceSizeFor(baudRate);
@@ -29,8 +31,9 @@ QByteArray FileSendJob::nextPiece(qint64 backlog)
     const QByteArray piece = file.read(qMin(pieceSize, totalBytes - queuedBytes));
     if (piece.isEmpty()) {
         // A read error, or the file was cut short since it was opened: what is queued is all.
-        failure = file.error() != QFileDevice::NoError ? QStringLiteral("读取文件出错")
-                                                       : QStringLiteral("文件在发送中变短了");
+        failure = file.error() != QFileDevice::NoError
+                      ? QCoreApplication::translate("FileSendJob", "读取文件出错")
+                      : QCoreApplication::translate("FileSendJob", "文件在发送中变短了");
         return QByteArray();
     }
     queuedBytes += piece.size();

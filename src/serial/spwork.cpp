@@ -181,7 +181,7 @@ void SpWork::finishPort()
         endBreak();
     }
     if (fileJob)
-        finishFileSend(QStringLiteral("串口已关闭"));
+        finishFileSend(tr("串口已关闭"));
     ledger.clear();
     if (serialPort->bytesAvailable() > 0)
         newData();
@@ -268,11 +268,11 @@ void SpWork::endBreak()
 void SpWork::sendFile(QString path)
 {
     if (fileJob) {
-        emit fileSendFinished(0, 0, QStringLiteral("正在发送文件"));
+        emit fileSendFinished(0, 0, tr("正在发送文件"));
         return;
     }
     if (!serialPort || !serialPort->isOpen()) {
-        emit fileSendFinished(0, 0, QStringLiteral("串口未打开"));
+        emit fileSendFinished(0, 0, tr("串口未打开"));
         return;
     }
     auto job = std::make_unique<FileSendJob>();

@@ -43,7 +43,7 @@ ToolBoxForm::ToolBoxForm(QWidget *parent) : QWidget(parent)
     resultLabel = makeText<QLabel>(this, "resultLabel", tr("计算结果为："));
     checkResult = make<QLabel>(this, "checkResult");
     crcRadioButton = makeText<QRadioButton>(this, "crcRadioButton", QStringLiteral("CRC"));
-    crcKindLabel = makeText<QLabel>(this, "crcKindLabel", QStringLiteral("校验算法 :"));
+    crcKindLabel = makeText<QLabel>(this, "crcKindLabel", tr("校验算法 :"));
     crcKindComboBox = make<QComboBox>(this, "crcKindComboBox");
     for (const CrcKind kind : ALL_CRC_KINDS)
         crcKindComboBox->addItem(crcName(kind));
@@ -187,7 +187,7 @@ void ToolBoxForm::recompute()
         checkResult->setText(crcText(crcOf(bytes, kind), kind));
         if (kind == CrcKind::Crc16Modbus)
             crcWireBytesLabel->setText(
-                QStringLiteral("发送顺序：%1").arg(bytesToHex(modbusCrcBytes(bytes)).trimmed()));
+                tr("发送顺序：%1").arg(bytesToHex(modbusCrcBytes(bytes)).trimmed()));
         return;
     }
     checkResult->setText(checksumText(checksumOf(hexToBytes(text), mode), mode,

@@ -66,14 +66,14 @@ MoreSpSettingForm::MoreSpSettingForm(QWidget *parent) : QWidget(parent)
     dtrCheckBox = new QCheckBox(QStringLiteral("DTR"), this);
     dtrCheckBox->setObjectName(QStringLiteral("dtrCheckBox"));
     dtrCheckBox->setChecked(globalConfigure->dtr);
-    dtrCheckBox->setToolTip(QStringLiteral("打开串口时及打开期间 DTR 线的状态"));
+    dtrCheckBox->setToolTip(tr("打开串口时及打开期间 DTR 线的状态"));
     rtsCheckBox = new QCheckBox(QStringLiteral("RTS"), this);
     rtsCheckBox->setObjectName(QStringLiteral("rtsCheckBox"));
     rtsCheckBox->setChecked(globalConfigure->rts);
     rtsCheckBox->setToolTip(
-        QStringLiteral("打开串口时及打开期间 RTS 线的状态（硬件流控时由驱动控制）"));
-    sendBreakBtn = makeButton(this, "sendBreakBtn", QStringLiteral("发送Break"));
-    sendBreakBtn->setToolTip(QStringLiteral("线路保持 Break 状态 250 毫秒，仅在串口打开时可用"));
+        tr("打开串口时及打开期间 RTS 线的状态（硬件流控时由驱动控制）"));
+    sendBreakBtn = makeButton(this, "sendBreakBtn", tr("发送Break"));
+    sendBreakBtn->setToolTip(tr("线路保持 Break 状态 250 毫秒，仅在串口打开时可用"));
     // The application's button rule colours every state alike; a button that only works while
     // the port is open must look unavailable otherwise.
     sendBreakBtn->setStyleSheet(QStringLiteral("QPushButton:disabled{color:#9e9e9e;}"));

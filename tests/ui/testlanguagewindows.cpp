@@ -103,6 +103,9 @@ void TestLanguageWindows::windowsShowTheirLanguage_data()
     QTest::newRow("settings en") << en << "SettingForm" << "autoSplitterSettingBtn" << "OK";
     QTest::newRow("auto reply title zh") << zh << "SendAutoReplyForm" << "" << "自动回复";
     QTest::newRow("auto reply title en") << en << "SendAutoReplyForm" << "" << "Auto reply";
+    QTest::newRow("find bar zh") << zh << "main" << "findNextBtn" << "下一个";
+    QTest::newRow("find bar en") << en << "main" << "findNextBtn" << "Next";
+    QTest::newRow("tool box CRC en") << en << "ToolBoxForm" << "crcKindLabel" << "Algorithm:";
     QTest::newRow("plot title zh") << zh << "PlotForm" << "" << "波形显示";
     QTest::newRow("plot title en") << en << "PlotForm" << "" << "Plot";
     QTest::newRow("plot pause en") << en << "PlotForm" << "plotPauseBtn" << "Pause";

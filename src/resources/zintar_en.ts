@@ -663,7 +663,7 @@ Time left %4</translation>
     </message>
     <message>
         <source>区分大小写</source>
-        <translation>Match case</translation>
+        <translation>Case</translation>
     </message>
     <message>
         <source>关闭（Esc）</source>

@@ -190,7 +190,10 @@ void TestStartup::glIntegrationOnlyWhenChosen()
     QVERIFY(maps.open(QIODevice::ReadOnly));
     const QByteArray mapped = maps.readAll();
     QVERIFY2(mapped.contains("libqxcb.so") || mapped.contains("libQt6XcbQpa"), "not on X11");
-    QCOMPARE(mapped.contains("xcbglintegrations"), loaded);
+    // Qt 6 loads a GL integration only when something first draws with OpenGL, so there only
+    // its absence can be checked.
+    if (QT_VERSION_MAJOR == 5 || !loaded)
+        QCOMPARE(mapped.contains("xcbglintegrations"), loaded);
     zintar.kill();
     zintar.waitForFinished();
     xvfb.terminate();

@@ -51,6 +51,20 @@ QByteArray readFile(const QString &path)
 
 } // namespace
 
+// Qt 5.15's JSON reader leaks the first value of a key that appears twice in one object when
+// that value is an object or an array ({"a": [1], "a": [2]} loses the [1]). The leak is inside
+// Qt and small, so it is left out of the leak report; telling it apart needs the whole call
+// stack, which the fast unwinder cannot walk through Qt's frames.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:QJsonDocument::fromJson\n";
+}
+
+extern "C" const char *__asan_default_options()
+{
+    return "fast_unwind_on_malloc=0:malloc_context_size=16";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const QtMessageHandler installed = qInstallMessageHandler(dropDebugLines);

@@ -1,6 +1,7 @@
 #include "mainwindow/mainwindowui.h"
 
 #include "receive/recvtextedit.h"
+#include "ui/widgetfactory.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,27 +10,6 @@
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
-
-namespace {
-
-template<typename W>
-W *make(QWidget *parent, const char *name, int x, int y, int w, int h)
-{
-    auto *widget = new W(parent);
-    widget->setObjectName(QLatin1String(name));
-    widget->setGeometry(x, y, w, h);
-    return widget;
-}
-
-template<typename W>
-W *makeText(QWidget *parent, const char *name, const QString &text, int x, int y, int w, int h)
-{
-    auto *widget = make<W>(parent, name, x, y, w, h);
-    widget->setText(text);
-    return widget;
-}
-
-} // namespace
 
 void MainWindowUi::setupUi(QMainWindow *window)
 {

@@ -5,13 +5,11 @@
 #include "online/myhttphandle.h"
 
 #include <QLabel>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyleOption>
 
 FeedBackForm::FeedBackForm(QWidget *parent)
-    : QWidget(parent), plainTextEdit(new QPlainTextEdit(this)),
+    : StyledForm(parent), plainTextEdit(new QPlainTextEdit(this)),
       commitButton(new QPushButton(tr("提交"), this)), sendResultLabel(new QLabel(this))
 {
     setObjectName(QStringLiteral("FeedBackForm"));
@@ -92,14 +90,4 @@ void FeedBackForm::resizeEvent(QResizeEvent *event)
     sendResultLabel->setFixedSize(scaled(200), scaled(28));
     sendResultLabel->move(3, h - sendResultLabel->height() - scaled(3));
     commitButton->move(w - commitButton->width() - scaled(3), sendResultLabel->y());
-}
-
-void FeedBackForm::paintEvent(QPaintEvent *event)
-{
-    Q_UNUSED(event)
-    // Without this a plain QWidget ignores the style sheet's background and border.
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/styledform.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -11,7 +11,7 @@ class QPushButton;
  * through globalHttpHandle. It shows "提交成功" only when the backend accepts a submission made
  * here.
  */
-class FeedBackForm : public QWidget
+class FeedBackForm : public StyledForm
 {
     Q_OBJECT
 public:
@@ -28,7 +28,6 @@ private slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     int scaled(int designValue) const;

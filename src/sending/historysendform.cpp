@@ -5,12 +5,10 @@
 
 #include <QHBoxLayout>
 #include <QListView>
-#include <QPainter>
 #include <QStringListModel>
-#include <QStyleOption>
 #include <QStyledItemDelegate>
 
-HistorySendForm::HistorySendForm(QWidget *parent) : QWidget(parent)
+HistorySendForm::HistorySendForm(QWidget *parent) : StyledForm(parent)
 {
     setObjectName(QStringLiteral("HistorySendForm"));
     resize(246, 257);
@@ -42,14 +40,4 @@ void HistorySendForm::onItemClick(QModelIndex index)
 {
     emit sendHistoryData(index.data(Qt::DisplayRole).toString());
     close();
-}
-
-void HistorySendForm::paintEvent(QPaintEvent *event)
-{
-    Q_UNUSED(event)
-    // A plain QWidget subclass draws no style-sheet background or border unless asked to.
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "ui/styledform.h"
+
 #include <QModelIndex>
-#include <QWidget>
 
 class QListView;
 class QStringListModel;
@@ -11,7 +12,7 @@ class QStringListModel;
  * single click. It lists texts exactly as typed and keeps every one sent during the run; the
  * stored history (trimmed, bounded) is only its starting point.
  */
-class HistorySendForm : public QWidget
+class HistorySendForm : public StyledForm
 {
     Q_OBJECT
 public:
@@ -25,9 +26,6 @@ signals:
 
 public slots:
     void onItemClick(QModelIndex index);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     QListView *historyListView = nullptr;

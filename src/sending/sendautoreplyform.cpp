@@ -11,12 +11,10 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPushButton>
-#include <QStyleOption>
 #include <QVBoxLayout>
 
-SendAutoReplyForm::SendAutoReplyForm(QWidget *parent) : QWidget(parent)
+SendAutoReplyForm::SendAutoReplyForm(QWidget *parent) : StyledForm(parent)
 {
     setObjectName(QStringLiteral("SendAutoReplyForm"));
     const ScrolledColumn built = buildScrolledColumn(
@@ -107,14 +105,4 @@ void SendAutoReplyForm::closeEvent(QCloseEvent *event)
     emit sendAutoReplyData(autoReplyCfgs);
     globalConfigure->saveAutoReplyConfig(autoReplyCfgs);
     event->accept();
-}
-
-void SendAutoReplyForm::paintEvent(QPaintEvent *event)
-{
-    Q_UNUSED(event)
-    // A plain QWidget subclass draws no style-sheet background or border unless asked to.
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }

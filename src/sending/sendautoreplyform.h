@@ -1,9 +1,9 @@
 #pragma once
 
 #include "sending/sendrecords.h"
+#include "ui/styledform.h"
 
 #include <QList>
-#include <QWidget>
 
 #include <cstdint>
 
@@ -15,7 +15,7 @@ class SendAutoReplyItemForm;
  * close, which puts the enabled rules in force (sendAutoReplyData) and stores them; a close is
  * refused while an enabled rule has an empty condition or an invalid hex reply.
  */
-class SendAutoReplyForm : public QWidget
+class SendAutoReplyForm : public StyledForm
 {
     Q_OBJECT
 public:
@@ -35,7 +35,6 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     QList<AutoReplyCfg> shownRules() const;

@@ -8,10 +8,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QSpacerItem>
-#include <QStyleOption>
 #include <QVBoxLayout>
 
 namespace {
@@ -29,7 +27,7 @@ template <typename T> T *named(T *widget, const char *name)
 
 SendAutoReplyItemForm::SendAutoReplyItemForm(QWidget *parent, uint32_t index,
                                              const AutoReplyCfg *cfg)
-    : QWidget(parent)
+    : StyledForm(parent)
 {
     // The dialog places the widget in its column; the widget itself has no use for its position.
     Q_UNUSED(index)
@@ -174,14 +172,4 @@ void SendAutoReplyItemForm::on_autoReplySendLineEdit_editingFinished()
 void SendAutoReplyItemForm::on_removeItemBtnInAutoReply_clicked()
 {
     emit removeItem(this);
-}
-
-void SendAutoReplyItemForm::paintEvent(QPaintEvent *event)
-{
-    Q_UNUSED(event)
-    // A plain QWidget subclass draws no style-sheet background or border unless asked to.
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }

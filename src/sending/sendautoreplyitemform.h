@@ -1,8 +1,7 @@
 #pragma once
 
 #include "sending/sendrecords.h"
-
-#include <QWidget>
+#include "ui/styledform.h"
 
 #include <cstdint>
 
@@ -15,7 +14,7 @@ class QPushButton;
  * One rule in the rule dialog: Enable, condition, reply and Hex. It holds no rule of its own; the
  * dialog reads the values straight from its widgets when it collects the rules.
  */
-class SendAutoReplyItemForm : public QWidget
+class SendAutoReplyItemForm : public StyledForm
 {
     Q_OBJECT
 public:
@@ -41,9 +40,6 @@ private slots:
     void on_autoReplyHexCheckBox_clicked();
     void on_autoReplySendLineEdit_editingFinished();
     void on_removeItemBtnInAutoReply_clicked();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     QCheckBox *autoReplyEnableCheckBox = nullptr;

@@ -3,32 +3,15 @@
 #include "mainwindow/mainwindow.h"
 #include "sending/hexconvert.h"
 #include "tools/crc.h"
+#include "ui/widgetfactory.h"
 
 #include <QComboBox>
 #include <QLabel>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QStyleOption>
 #include <QStyledItemDelegate>
 
-namespace {
-template <typename W> W *make(QWidget *parent, const char *name)
-{
-    auto *widget = new W(parent);
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-template <typename W> W *makeText(QWidget *parent, const char *name, const QString &text)
-{
-    auto *widget = make<W>(parent, name);
-    widget->setText(text);
-    return widget;
-}
-} // namespace
-
-ToolBoxForm::ToolBoxForm(QWidget *parent) : QWidget(parent)
+ToolBoxForm::ToolBoxForm(QWidget *parent) : StyledForm(parent)
 {
     setObjectName(QStringLiteral("ToolBoxForm"));
     // The radio buttons share this window as parent, so Qt's auto-exclusive grouping joins them.
@@ -115,14 +98,6 @@ void ToolBoxForm::resizeEvent(QResizeEvent *event)
     crcKindComboBox->move(checkBitNumComboBox->pos());
     crcWireBytesLabel->setFixedSize(scaled(180), scaled(28));
     crcWireBytesLabel->move(checkResult->x() + checkResult->width() + scaled(5), checkResult->y());
-}
-
-void ToolBoxForm::paintEvent(QPaintEvent *)
-{
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }
 
 void ToolBoxForm::showCrcChoice(bool crc)

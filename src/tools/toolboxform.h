@@ -1,8 +1,7 @@
 #pragma once
 
 #include "tools/checksum.h"
-
-#include <QWidget>
+#include "ui/styledform.h"
 
 class QComboBox;
 class QLabel;
@@ -17,7 +16,7 @@ class QStyledItemDelegate;
  * Created once by the main window and afterwards only shown and hidden, so its input survives
  * between showings.
  */
-class ToolBoxForm : public QWidget
+class ToolBoxForm : public StyledForm
 {
     Q_OBJECT
 public:
@@ -33,8 +32,6 @@ private slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    // A plain QWidget subclass draws its style-sheet background only through PE_Widget.
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     void fillByteCounts(const QStringList &counts);

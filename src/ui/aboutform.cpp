@@ -3,22 +3,14 @@
 #include "app/verboselog.h"
 #include "mainwindow/mainwindow.h"
 #include "ui/projectinfo.h"
+#include "ui/widgetfactory.h"
 
 #include <QDebug>
 #include <QLabel>
-#include <QPainter>
 #include <QPixmap>
-#include <QStyleOption>
 
 namespace {
 const QString nothingToShow = QStringLiteral("-");
-
-QLabel *makeLabel(QWidget *parent, const char *name, const QString &text)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
 
 QString projectSite()
 {
@@ -27,7 +19,7 @@ QString projectSite()
 }
 } // namespace
 
-AboutForm::AboutForm(QWidget *parent) : QWidget(parent)
+AboutForm::AboutForm(QWidget *parent) : StyledForm(parent)
 {
     setObjectName(QStringLiteral("AboutForm"));
     setWindowTitle(QStringLiteral("Form"));
@@ -87,12 +79,4 @@ void AboutForm::placeLabels()
     qqNumLabel->move(emailLabel->x(), qqlabel->y());
     attentionLabel->move(qqlabel->x(), below(qqlabel));
     wechatIconLabel->move((width() - wechatIconLabel->width()) / 2, below(attentionLabel));
-}
-
-void AboutForm::paintEvent(QPaintEvent *)
-{
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/styledform.h"
 
 class QLabel;
 
@@ -9,15 +9,11 @@ class QLabel;
  * builds a new one as a child of the menu. The contact rows show only what the build provides;
  * a row with nothing to show reads "-".
  */
-class AboutForm : public QWidget
+class AboutForm : public StyledForm
 {
     Q_OBJECT
 public:
     explicit AboutForm(QWidget *parent = nullptr);
-
-protected:
-    // A plain QWidget subclass draws its style-sheet background only through PE_Widget.
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     void placeLabels();

@@ -6,26 +6,15 @@
 #include "online/myhttphandle.h"
 #include "sending/multisendform.h"
 #include "ui/aboutform.h"
+#include "ui/widgetfactory.h"
 
 #include <QDebug>
 #include <QGuiApplication>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
-#include <QStyleOption>
 
-namespace {
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &text)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    button->resize(91, 31);
-    return button;
-}
-} // namespace
-
-MoreMenuForm::MoreMenuForm(QWidget *parent) : QWidget(parent)
+MoreMenuForm::MoreMenuForm(QWidget *parent) : StyledForm(parent)
 {
     setObjectName(QStringLiteral("MoreMenuForm"));
     setWindowTitle(QStringLiteral("Form"));
@@ -79,14 +68,6 @@ void MoreMenuForm::placeButtons()
         row.second->move(aboutBtn->x(), row.first->y());
         below = row.first;
     }
-}
-
-void MoreMenuForm::paintEvent(QPaintEvent *)
-{
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }
 
 void MoreMenuForm::on_aboutBtn_clicked()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/styledform.h"
 
 class MultiSendForm;
 class QPushButton;
@@ -13,7 +13,7 @@ class QPushButton;
  * Built by the main window on first use, after globalMainWindow is set: the sizes follow its
  * scale and the signals go to its slots.
  */
-class MoreMenuForm : public QWidget
+class MoreMenuForm : public StyledForm
 {
     Q_OBJECT
 public:
@@ -38,10 +38,6 @@ private slots:
     void on_helpeBtn_clicked();
     void on_toolBoxBtn_clicked();
     void on_settingBtn_clicked();
-
-protected:
-    // A plain QWidget subclass draws its style-sheet background only through PE_Widget.
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     void placeButtons();

@@ -3,43 +3,27 @@
 #include "app/globals.h"
 #include "config/myconfigure.h"
 #include "mainwindow/mainwindow.h"
+#include "ui/widgetfactory.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
-#include <QStyleOption>
 #include <QStyledItemDelegate>
 
 namespace {
-QLabel *makeLabel(QWidget *parent, const char *name, const QString &text)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
-
 QComboBox *makeList(QWidget *parent, const char *name, const QStringList &entries,
                     const QString &selected)
 {
-    auto *box = new QComboBox(parent);
-    box->setObjectName(QLatin1String(name));
+    auto *box = make<QComboBox>(parent, name);
     box->addItems(entries);
     // A value that is not offered leaves the first entry selected.
     box->setCurrentIndex(qMax(0, entries.indexOf(selected)));
     return box;
 }
-
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &text)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
-}
 } // namespace
 
-MoreSpSettingForm::MoreSpSettingForm(QWidget *parent) : QWidget(parent)
+MoreSpSettingForm::MoreSpSettingForm(QWidget *parent) : StyledForm(parent)
 {
     setObjectName(QStringLiteral("MoreSpSettingForm"));
     setWindowTitle(QStringLiteral("Form"));
@@ -131,14 +115,6 @@ void MoreSpSettingForm::setPortState(bool lineSettingsEditable, bool portOpen)
          std::initializer_list<QWidget *>{bitNumComboBox, stopBitComboBox, parityComboBox, okBtn})
         widget->setEnabled(lineSettingsEditable);
     sendBreakBtn->setEnabled(portOpen);
-}
-
-void MoreSpSettingForm::paintEvent(QPaintEvent *)
-{
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }
 
 void MoreSpSettingForm::on_okBtn_clicked()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/styledform.h"
 
 class QCheckBox;
 class QComboBox;
@@ -17,7 +17,7 @@ class QPushButton;
  * (each stored at its click), and a button that sends a break while the port is open. The pop-up
  * can be opened while a port is open; the three lists and OK then rest until it is closed.
  */
-class MoreSpSettingForm : public QWidget
+class MoreSpSettingForm : public StyledForm
 {
     Q_OBJECT
 public:
@@ -43,10 +43,6 @@ private slots:
     void on_dtrCheckBox_clicked();
     void on_rtsCheckBox_clicked();
     void on_sendBreakBtn_clicked();
-
-protected:
-    // A plain QWidget subclass draws its style-sheet background only through PE_Widget.
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     void placeWidgets();

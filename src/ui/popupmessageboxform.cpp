@@ -2,15 +2,13 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QStyleOption>
 
 namespace {
 const QString redText = QStringLiteral("color:red");
 const QString blackText = QStringLiteral("color:black");
 } // namespace
 
-PopUpMessageBoxForm::PopUpMessageBoxForm(QWidget *parent, const QString &message) : QWidget(parent)
+PopUpMessageBoxForm::PopUpMessageBoxForm(QWidget *parent, const QString &message) : StyledForm(parent)
 {
     setObjectName(QStringLiteral("PopUpMessageBoxForm"));
     resize(237, 55);
@@ -41,14 +39,4 @@ void PopUpMessageBoxForm::showMessage(bool normalColor, const QString &text, int
     messageLabel->setStyleSheet(normalColor ? blackText : redText);
     messageLabel->setText(text);
     resize(width, height);
-}
-
-void PopUpMessageBoxForm::paintEvent(QPaintEvent *event)
-{
-    Q_UNUSED(event)
-    // A plain QWidget subclass draws no style-sheet background or border unless asked to.
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }

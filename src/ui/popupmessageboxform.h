@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/styledform.h"
 
 class QLabel;
 
@@ -9,7 +9,7 @@ class QLabel;
  * is working. It closes itself on the next click outside it, so an owner keeps one and only
  * changes its text, colour, size and place before showing it again.
  */
-class PopUpMessageBoxForm : public QWidget
+class PopUpMessageBoxForm : public StyledForm
 {
     Q_OBJECT
 public:
@@ -20,9 +20,6 @@ public:
     /** Black text when normalColor, else red; the pop-up becomes width x height (unscaled). The
      *  owner moves and shows it. */
     void showMessage(bool normalColor, const QString &text, int width, int height);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     QLabel *messageLabel = nullptr;

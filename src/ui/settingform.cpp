@@ -3,12 +3,11 @@
 #include "app/globals.h"
 #include "config/myconfigure.h"
 #include "mainwindow/mainwindow.h"
+#include "ui/widgetfactory.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
-#include <QStyleOption>
 
 namespace {
 constexpr uint32_t MIN_INTERVAL_MS = 5;
@@ -24,17 +23,9 @@ bool isDecimalDigits(const QString &text)
     }
     return true;
 }
-
-template<typename W>
-W *makeText(QWidget *parent, const char *name, const QString &text)
-{
-    auto *widget = new W(text, parent);
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 } // namespace
 
-SettingForm::SettingForm(QWidget *parent) : QWidget(parent)
+SettingForm::SettingForm(QWidget *parent) : StyledForm(parent)
 {
     setObjectName(QStringLiteral("SettingForm"));
     autoSpliterSettingLabel = makeText<QLabel>(this, "autoSpliterSettingLabel",
@@ -80,14 +71,6 @@ void SettingForm::resizeEvent(QResizeEvent *event)
                         scaled(28));
     splitterNoticeLabel->setGeometry(scaled(15), label->y() + label->height() + scaled(5),
                                      width() - scaled(30), scaled(90));
-}
-
-void SettingForm::paintEvent(QPaintEvent *)
-{
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }
 
 void SettingForm::on_autoSplitterSettingBtn_clicked()

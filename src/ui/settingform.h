@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/styledform.h"
 
 #include <cstdint>
 
@@ -13,7 +13,7 @@ class QPushButton;
  * serial worker starts a new frame. An applied value reaches a running worker at once and is
  * stored for later opens and later runs.
  */
-class SettingForm : public QWidget
+class SettingForm : public StyledForm
 {
     Q_OBJECT
 public:
@@ -30,8 +30,6 @@ private slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    // A plain QWidget subclass draws its style-sheet background only through PE_Widget.
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     int scaled(int designValue) const;

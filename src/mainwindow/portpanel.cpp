@@ -7,13 +7,13 @@
 #include "app/myserialportinfo.h"
 #include "app/verboselog.h"
 #include "mainwindow/mainwindowui.h"
+#include "serial/portlistchange.h"
 #include "serial/spwork.h"
 
 #include <QComboBox>
 #include <QDebug>
 #include <QLabel>
 #include <QPushButton>
-#include <QSet>
 
 namespace {
 QStringList portNamesOf(const QStringList &entries)
@@ -223,36 +223,21 @@ void MainWindow::stopReconnecting()
 void MainWindow::onSerialPortInfoChanged(QStringList spList)
 {
     verboseDebug("serial port changed");
-    const QSet<QString> oldSet(portList.cbegin(), portList.cend());
-    const QSet<QString> newSet(spList.cbegin(), spList.cend());
-    if (oldSet == newSet)
+    const PortListChange change = portListChange(portList, spList);
+    if (change.isEmpty())
         return;
 
-    QString message;
-    const QSet<QString> removed = oldSet - newSet;
-    if (!removed.isEmpty()) {
-        QString names;
-        for (const QString &entry : removed)
-            names += MySerialPortInfo::portNameOfEntry(entry) + QLatin1Char(' ');
-        message += tr("%1已被移除  ").arg(names);
-        verboseDebug("currentOpenPort %s", qUtf8Printable(currentOpenPort));
-        if (removed.contains(currentOpenPort) && !reconnect.isWaiting()) {
-            if (portOpen) {
-                // Gone before its worker noticed: the same loss, told by this toast.
-                portWentAway(spList);
-            } else {
-                stopWorker();
-                ui->openCloseComBtn->setText(tr("打开串口"));
-            }
+    verboseDebug("currentOpenPort %s", qUtf8Printable(currentOpenPort));
+    if (change.removed.contains(currentOpenPort) && !reconnect.isWaiting()) {
+        if (portOpen) {
+            // Gone before its worker noticed: the same loss, told by this toast.
+            portWentAway(spList);
+        } else {
+            stopWorker();
+            ui->openCloseComBtn->setText(tr("打开串口"));
         }
     }
-    const QSet<QString> added = newSet - oldSet;
-    if (!added.isEmpty()) {
-        QString names;
-        for (const QString &entry : added)
-            names += MySerialPortInfo::portNameOfEntry(entry) + QLatin1Char(' ');
-        message += tr("新添加%1").arg(names);
-    }
+    const QString message = portListChangeMessage(change);
     const QPoint anchor = toastAnchor();
     showToast(message, scaled(200), anchor.x(), anchor.y(), false);
 

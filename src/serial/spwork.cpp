@@ -2,6 +2,7 @@
 
 #include "app/verboselog.h"
 #include "config/myconfigure.h"
+#include "serial/portsettings.h"
 #include "serial/timestamp.h"
 
 #include <QSerialPort>
@@ -48,58 +49,18 @@ int32_t SpWork::openSerialPort(QString serialPortName, QString serialPortBaudRat
     config->storeSpConfig(
         PortParams{serialPortName, serialPortBaudRate, dataBit, stopBit, parity, flowCtr});
 
-    serialPort->setPortName(serialPortName);
-    serialPort->setBaudRate(serialPortBaudRate.toInt(nullptr, 10), QSerialPort::AllDirections);
-
-    if (dataBit == QLatin1String("5")) {
-        serialPort->setDataBits(QSerialPort::Data5);
-    } else if (dataBit == QLatin1String("6")) {
-        serialPort->setDataBits(QSerialPort::Data6);
-    } else if (dataBit == QLatin1String("7")) {
-        serialPort->setDataBits(QSerialPort::Data7);
-    } else if (dataBit == QLatin1String("8")) {
-        serialPort->setDataBits(QSerialPort::Data8);
-    } else {
-        qDebug("data bit is not right");
+    const PortSettings settings = parsePortSettings(serialPortName, serialPortBaudRate, dataBit,
+                                                    stopBit, parity, flowCtr);
+    if (settings.refused != RefusedPortSetting::None) {
+        qDebug("%s", refusedPortSettingMessage(settings.refused));
         return -1;
     }
-
-    if (stopBit == QLatin1String("1")) {
-        serialPort->setStopBits(QSerialPort::OneStop);
-    } else if (stopBit == QLatin1String("1.5")) {
-        serialPort->setStopBits(QSerialPort::OneAndHalfStop);
-    } else if (stopBit == QLatin1String("2")) {
-        serialPort->setStopBits(QSerialPort::TwoStop);
-    } else {
-        qDebug("stop bit is not right");
-        return -1;
-    }
-
-    if (parity == QLatin1String("None")) {
-        serialPort->setParity(QSerialPort::NoParity);
-    } else if (parity == QLatin1String("Even")) {
-        serialPort->setParity(QSerialPort::EvenParity);
-    } else if (parity == QLatin1String("Odd")) {
-        serialPort->setParity(QSerialPort::OddParity);
-    } else if (parity == QLatin1String("Space")) {
-        serialPort->setParity(QSerialPort::SpaceParity);
-    } else if (parity == QLatin1String("Mark")) {
-        serialPort->setParity(QSerialPort::MarkParity);
-    } else {
-        qDebug("parity is not right");
-        return -1;
-    }
-
-    if (flowCtr == QLatin1String("None")) {
-        serialPort->setFlowControl(QSerialPort::NoFlowControl);
-    } else if (flowCtr == QLatin1String("Software")) {
-        serialPort->setFlowControl(QSerialPort::SoftwareControl);
-    } else if (flowCtr == QLatin1String("Hardware")) {
-        serialPort->setFlowControl(QSerialPort::HardwareControl);
-    } else {
-        qDebug("flow ctr is not right");
-        return -1;
-    }
+    serialPort->setPortName(settings.portName);
+    serialPort->setBaudRate(settings.baudRate, QSerialPort::AllDirections);
+    serialPort->setDataBits(settings.dataBits);
+    serialPort->setStopBits(settings.stopBits);
+    serialPort->setParity(settings.parity);
+    serialPort->setFlowControl(settings.flowControl);
 
     if (!serialPort->open(QIODevice::ReadWrite)) {
         qDebug("Failed to open port %s, error: %s", serialPortName.toLocal8Bit().constData(),

@@ -3,7 +3,7 @@
 
 #include "fuzzcheck.h"
 
-#include "mainwindow/sendcompose.h"
+#include "sending/sendcompose.h"
 #include "sending/hexconvert.h"
 
 #include <QRegularExpression>

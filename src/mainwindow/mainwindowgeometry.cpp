@@ -1,14 +1,18 @@
 // The main window is laid out by hand: fixed sizes scaled once, positions recomputed on every
 // resize. The port panel hangs from the bottom-left corner, the send area and its buttons from
 // the bottom-right, the option rows ride above the send box and the receive area takes the rest.
+// The application's look, one style sheet for the scale factor, is applied here too.
 
 #include "mainwindow/mainwindow.h"
 
 #include "mainwindow/mainwindowui.h"
 #include "receive/recvtextedit.h"
+#include "ui/mystylesheets.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -100,4 +104,21 @@ void MainWindow::resizeEvent(QResizeEvent *event)
     u.moreFunctionBtn->move(W - u.moreFunctionBtn->width() - s(3),
                             u.sendPlainTextEdit->y() - u.moreFunctionBtn->height() - s(2));
     u.recvClearBtn->move(u.moreFunctionBtn->x(), u.moreFunctionBtn->y() - u.recvClearBtn->height() - s(1));
+}
+
+void MainWindow::applyStyleSheet()
+{
+#ifndef Q_OS_WIN
+    // The sheet names the Windows fonts. Elsewhere they are missing, and the default fallback
+    // can land on a font without Chinese glyphs; point them at fonts that exist here instead.
+    QFont::insertSubstitutions(QStringLiteral("Microsoft Yahei"),
+                               {QStringLiteral("WenQuanYi Micro Hei"),
+                                QStringLiteral("Noto Sans CJK SC"),
+                                QStringLiteral("Droid Sans Fallback")});
+    QFont::insertSubstitutions(QStringLiteral("courier new"),
+                               {QStringLiteral("DejaVu Sans Mono"),
+                                QStringLiteral("Liberation Mono"),
+                                QStringLiteral("WenQuanYi Micro Hei Mono")});
+#endif
+    qApp->setStyleSheet(MyStyleSheets::buildStyleSheet(scaleFactor));
 }

@@ -1,8 +1,10 @@
-// The more menu, the multi-send window it owns, and the help window.
+// The more menu and what it opens: the multi-send window it owns, the checksum tool box and the
+// help window.
 
 #include "mainwindow/mainwindow.h"
 
 #include "sending/multisendform.h"
+#include "tools/toolboxform.h"
 #include "ui/helpform.h"
 #include "ui/moremenuform.h"
 
@@ -49,4 +51,21 @@ void MainWindow::showMultiSendWindow()
     // The menu owns the window. Asking for it before the menu was ever opened builds the menu
     // without showing it, so there is still only one multi-send window in the run.
     ensureMoreMenu(this, moreMenuForm)->multiSendWindow()->show();
+}
+
+void MainWindow::on_multiSend(QByteArray data, QString org)
+{
+    // The receive area records the row's text as typed, not the converted bytes.
+    if (portOpen)
+        sendAndShow(data, org);
+}
+
+void MainWindow::on_toolBoxClick()
+{
+    if (!toolBoxForm) {
+        toolBoxForm = new ToolBoxForm(this);
+        toolBoxForm->setWindowTitle(tr("工具箱"));
+        toolBoxForm->setWindowFlag(Qt::Dialog, true);
+    }
+    toolBoxForm->show();
 }

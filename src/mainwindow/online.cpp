@@ -103,3 +103,9 @@ void MainWindow::on_sendStartStatisticTimerTimeout()
     if (globalHttpHandle)
         globalHttpHandle->postStartStatistic();
 }
+
+void MainWindow::createMessagePopup()
+{
+    // Created once and kept: each answer only changes its text, colour, size and place.
+    popUpMessage = new PopUpMessageBoxForm(this, QString());
+}

@@ -1,4 +1,4 @@
-#include "mainwindow/sendcompose.h"
+#include "sending/sendcompose.h"
 
 #include "sending/hexconvert.h"
 

@@ -11,7 +11,7 @@
 
 // How the main window creates and shows the pop-up, the settings window and the tool box: each
 // is built once, connects its slots by name without a miss, and keeps what the user typed.
-class TestLookForms : public QObject
+class TestSubWindows : public QObject
 {
     Q_OBJECT
 private slots:
@@ -53,7 +53,7 @@ QString textOf(QWidget *editor)
 }
 } // namespace
 
-void TestLookForms::createdOnceAndKept_data()
+void TestSubWindows::createdOnceAndKept_data()
 {
     QTest::addColumn<QString>("form");
     QTest::addColumn<QString>("title");
@@ -64,7 +64,7 @@ void TestLookForms::createdOnceAndKept_data()
                                    << int(Qt::Popup);
 }
 
-void TestLookForms::createdOnceAndKept()
+void TestSubWindows::createdOnceAndKept()
 {
     QFETCH(QString, form);
     QFETCH(QString, title);
@@ -96,5 +96,5 @@ void TestLookForms::createdOnceAndKept()
         QCOMPARE(textOf(editor), typed);
 }
 
-QTEST_MAIN(TestLookForms)
-#include "testlookforms.moc"
+QTEST_MAIN(TestSubWindows)
+#include "testsubwindows.moc"

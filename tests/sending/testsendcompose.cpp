@@ -1,15 +1,13 @@
-#include "mainwindow/sendcompose.h"
-#include "serial/timestamp.h"
+#include "sending/sendcompose.h"
 
 #include <QtTest>
 
-class TestRecvCore : public QObject
+// What the send area makes of the typed text: the bytes and the shown text of a manual or timed
+// send, and the period of the timed send.
+class TestSendCompose : public QObject
 {
     Q_OBJECT
 private slots:
-    void timeStamps_data();
-    void timeStamps();
-    void currentTimeStampIsTheLocalTime();
     void manualSend_data();
     void manualSend();
     void timedSend_data();
@@ -18,43 +16,7 @@ private slots:
     void frequency();
 };
 
-void TestRecvCore::timeStamps_data()
-{
-    QTest::addColumn<QString>("stamp");
-    QTest::addColumn<int>("msecs");
-    QTest::newRow("morning") << "09:05:07.042" << ((9 * 60 + 5) * 60 + 7) * 1000 + 42;
-    QTest::newRow("midnight") << "00:00:00.000" << 0;
-    QTest::newRow("last millisecond") << "23:59:59.999" << 86399999;
-    QTest::newRow("no milliseconds") << "09:05:07" << -1;
-    QTest::newRow("hour 24") << "24:00:00.000" << -1;
-    QTest::newRow("letters") << "ab:cd:ef.ghi" << -1;
-}
-
-void TestRecvCore::timeStamps()
-{
-    QFETCH(QString, stamp);
-    QFETCH(int, msecs);
-    QCOMPARE(timeStampToMsecs(stamp), msecs);
-    if (msecs >= 0)
-        QCOMPARE(msecsToTimeStamp(msecs), stamp);
-}
-
-void TestRecvCore::currentTimeStampIsTheLocalTime()
-{
-    for (int i = 0; i < 3; ++i) {
-        const int before = QTime::currentTime().msecsSinceStartOfDay();
-        const QString stamp = currentTimeStamp();
-        const int after = QTime::currentTime().msecsSinceStartOfDay();
-        const int ours = timeStampToMsecs(stamp);
-        QVERIFY2(ours >= 0, qPrintable(stamp));
-        if (after < before)
-            continue; // midnight passed in between
-        QVERIFY2(ours >= before && ours <= after, qPrintable(stamp));
-        QTest::qWait(5);
-    }
-}
-
-void TestRecvCore::manualSend_data()
+void TestSendCompose::manualSend_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("hex");
@@ -73,7 +35,7 @@ void TestRecvCore::manualSend_data()
     QTest::newRow("empty") << "" << false << false << int(ComposedSend::Empty) << QByteArray() << QString();
 }
 
-void TestRecvCore::manualSend()
+void TestSendCompose::manualSend()
 {
     QFETCH(QString, text);
     QFETCH(bool, hex);
@@ -89,7 +51,7 @@ void TestRecvCore::manualSend()
     }
 }
 
-void TestRecvCore::timedSend_data()
+void TestSendCompose::timedSend_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("hex");
@@ -105,7 +67,7 @@ void TestRecvCore::timedSend_data()
     QTest::newRow("blank only") << " \n " << false << false << int(ComposedSend::Empty) << QByteArray() << QString();
 }
 
-void TestRecvCore::timedSend()
+void TestSendCompose::timedSend()
 {
     QFETCH(QString, text);
     QFETCH(bool, hex);
@@ -119,7 +81,7 @@ void TestRecvCore::timedSend()
     QCOMPARE(send.shownText, shown);
 }
 
-void TestRecvCore::frequency_data()
+void TestSendCompose::frequency_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("period");
@@ -135,12 +97,12 @@ void TestRecvCore::frequency_data()
     QTest::newRow("not finite") << "inf" << 1000;
 }
 
-void TestRecvCore::frequency()
+void TestSendCompose::frequency()
 {
     QFETCH(QString, text);
     QFETCH(int, period);
     QCOMPARE(int(repeatIntervalForFrequency(text)), period);
 }
 
-QTEST_GUILESS_MAIN(TestRecvCore)
-#include "testrecvcore.moc"
+QTEST_GUILESS_MAIN(TestSendCompose)
+#include "testsendcompose.moc"

@@ -7,7 +7,7 @@
 #include "app/verboselog.h"
 #include "config/myconfigure.h"
 #include "mainwindow/mainwindowui.h"
-#include "mainwindow/sendcompose.h"
+#include "sending/sendcompose.h"
 #include "serial/timestamp.h"
 #include "sending/hexconvert.h"
 

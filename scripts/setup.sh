@@ -3,13 +3,15 @@
 # configures and builds. Quick when nothing changed.
 #     scripts/setup.sh           Qt 5 build in build/
 #     ZINTAR_QT=6 scripts/setup.sh  Qt 6 build in build-qt6/, without the helper programs
+#     ZINTAR_CMAKE_OPTIONS="-DZINTAR_WERROR=ON" scripts/setup.sh  configures with these options
 #     scripts/setup.sh windows   only installs the MinGW-w64 compiler for scripts/check-windows.sh
 set -e
 
 # clang, its libFuzzer and sanitizer runtimes and llvm-symbolizer build and run the fuzz targets
-# (scripts/fuzz.sh).
+# (scripts/fuzz.sh); clang-format-14 checks the layout of the sources (scripts/check-format.sh).
 BASE_PACKAGES="cmake ninja-build g++ pkg-config libudev-dev xvfb xauth xdotool imagemagick
-fonts-wqy-microhei openssl dpkg-dev desktop-file-utils appstream clang libclang-rt-14-dev llvm"
+fonts-wqy-microhei openssl dpkg-dev desktop-file-utils appstream clang libclang-rt-14-dev llvm
+clang-format-14"
 # lupdate and lrelease (the .ts of the English interface into the .qm built into the program) and
 # their CMake functions: qttools5-dev-tools and qttools5-dev for Qt 5, qt6-l10n-tools and
 # qt6-tools-dev for Qt 6.
@@ -55,11 +57,11 @@ case "$QT" in
        exit 1 ;;
 esac
 
-if [ ! -f "$BUILD/build.ninja" ]; then
+if [ ! -f "$BUILD/build.ninja" ] || [ -n "${ZINTAR_CMAKE_OPTIONS:-}" ]; then
     LAUNCHER=""
     if command -v ccache > /dev/null; then
         LAUNCHER="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
     fi
-    cmake -S . -B "$BUILD" -G Ninja -DZINTAR_QT="$QT" $OPTIONS $LAUNCHER
+    cmake -S . -B "$BUILD" -G Ninja -DZINTAR_QT="$QT" $OPTIONS $LAUNCHER ${ZINTAR_CMAKE_OPTIONS:-}
 fi
 cmake --build "$BUILD" -j"$(nproc)"

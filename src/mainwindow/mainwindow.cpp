@@ -31,7 +31,8 @@ void MainWindow::overrideLogicalDpi(qreal dpi)
     logicalDpiOverride = dpi;
 }
 
-MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new MainWindowUi)
+MainWindow::MainWindow(QWidget *parent, const OnlineDelays &onlineDelays)
+    : QMainWindow(parent), ui(new MainWindowUi), onlineDelays(onlineDelays)
 {
     ui->setupUi(this);
     setWindowTitle(tr("Zintar串口调试助手 V") + programVersion);

@@ -36,6 +36,14 @@ class SendAutoReplyForm;
 class SettingForm;
 class ToolBoxForm;
 
+/** How long the window waits before each request to the backend; tests shorten them. */
+struct OnlineDelays
+{
+    int advertMs = 1000;          // the advert, once, after the window is built
+    int startStatisticMs = 30000; // the start statistic, once, after the window is built
+    int clickStatisticMs = 2000;  // the click statistic, after each click on the advert
+};
+
 /**
  * The terminal's one top-level window: the port panel and its worker thread, the receive area,
  * the send area, and the owner of every secondary window. Widgets are placed by hand; see
@@ -45,7 +53,7 @@ class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    explicit MainWindow(QWidget *parent = nullptr, const OnlineDelays &onlineDelays = {});
     ~MainWindow() override;
 
     /**
@@ -278,6 +286,7 @@ private:
     QString adTitle;
     QString adAddress;
     QTimer adTimer;
+    const OnlineDelays onlineDelays;
 };
 
 /** The one main window, set by main() right after construction. */

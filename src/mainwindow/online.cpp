@@ -35,8 +35,8 @@ void MainWindow::connectOnlineServices()
     if (!backendAvailable())
         return;
     connect(&adTimer, &QTimer::timeout, this, &MainWindow::on_sendReqAdTitleAddressTimerout);
-    adTimer.start(1000);
-    QTimer::singleShot(30000, this, &MainWindow::on_sendStartStatisticTimerTimeout);
+    adTimer.start(onlineDelays.advertMs);
+    QTimer::singleShot(onlineDelays.startStatisticMs, this, &MainWindow::on_sendStartStatisticTimerTimeout);
 }
 
 void MainWindow::on_feedBackClick()
@@ -87,7 +87,7 @@ void MainWindow::on_advPushButton_clicked()
     else
         qDebug() << "advert link not opened:" << adAddress;
     if (backendAvailable())
-        QTimer::singleShot(2000, globalHttpHandle, &MyHttpHandle::postClickStatistic);
+        QTimer::singleShot(onlineDelays.clickStatisticMs, globalHttpHandle, &MyHttpHandle::postClickStatistic);
 }
 
 void MainWindow::on_sendReqAdTitleAddressTimerout()

@@ -31,9 +31,9 @@ public:
         globalPortInfo = nullptr;
     }
 
-    MainWindow *createWindow()
+    MainWindow *createWindow(const OnlineDelays &onlineDelays = {})
     {
-        window = std::make_unique<MainWindow>();
+        window = std::make_unique<MainWindow>(nullptr, onlineDelays);
         globalMainWindow = window.get();
         window->show();
         return window.get();

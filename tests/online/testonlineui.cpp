@@ -260,11 +260,15 @@ void TestOnlineUi::versionAnswer()
 
 void TestOnlineUi::advertShownAndClicked()
 {
-    fixture->createWindow();
+    // The usual one and two seconds, shortened; the order and the waiting stay.
+    OnlineDelays delays;
+    delays.advertMs = 100;
+    delays.clickStatisticMs = 500;
+    fixture->createWindow(delays);
     auto *button = fixture->widget<QPushButton>("advPushButton");
     QCOMPARE(button->text(), QStringLiteral("休息"));
 
-    // Requested by the window itself, one second after it was built.
+    // Requested by the window itself, a while after it was built.
     QTRY_COMPARE_WITH_TIMEOUT(button->text(), QStringLiteral("限时优惠"), 10000);
     QCOMPARE(backend->requestsTo("/tobackend/adv/").size(), 1);
 
@@ -272,8 +276,8 @@ void TestOnlineUi::advertShownAndClicked()
     QTest::mouseClick(button, Qt::LeftButton);
     const QUrl link(QStringLiteral("https://shop.example/a"));
     QCOMPARE(urls.opened, (QList<QUrl>{link, link}));
-    // Each click posts its own statistic two seconds later; a timer never fires early.
-    QTest::qWait(1000);
+    // Each click posts its own statistic a while later; a timer never fires early.
+    QTest::qWait(200);
     QCOMPARE(backend->requestsTo("/tobackend/click").size(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(backend->requestsTo("/tobackend/click").size(), 2, 10000);
     QCOMPARE(backend->requestsTo("/tobackend/adv/").size(), 1);
@@ -327,7 +331,11 @@ void TestOnlineUi::emptyHostRequestsNothing()
     int repliesFinished = 0;
     connect(offline.findChild<QNetworkAccessManager *>(), &QNetworkAccessManager::finished, this,
             [&repliesFinished] { ++repliesFinished; });
-    MainWindow *window = fixture->createWindow();
+    OnlineDelays delays;
+    delays.advertMs = 50;
+    delays.startStatisticMs = 50;
+    delays.clickStatisticMs = 50;
+    MainWindow *window = fixture->createWindow(delays);
     auto *button = fixture->widget<QPushButton>("advPushButton");
     FeedBackForm *form = openFeedbackForm(window);
     form->findChild<QPlainTextEdit *>("plainTextEdit")->setPlainText("report");
@@ -340,8 +348,8 @@ void TestOnlineUi::emptyHostRequestsNothing()
     QCOMPARE(fixture->widget<QLabel>("toastLabel")->text(), noServer);
     QTest::mouseClick(button, Qt::LeftButton);
     offline.checkVersion();
-    // Past the advert's second and the click statistic's two.
-    QTest::qWait(2600);
+    // Past the advert, the start statistic and the click statistic.
+    QTest::qWait(300);
 
     QCOMPARE(backend->connections, 0);
     QCOMPARE(repliesFinished, 0);

@@ -19,8 +19,8 @@ void TestFrameCache::cacheTrimsInSteps()
     const quint64 overhead = FrameCache::PER_FRAME_OVERHEAD;
     const quint64 limit = 100000;
     FrameCache cache(limit);
-    QVERIFY(cache.append(true, "00:00:00.001", QByteArray(40000, 'a')) == 0);
-    QVERIFY(cache.append(true, "00:00:00.002", QByteArray(40000, 'b')) == 1);
+    QCOMPARE(cache.append(true, "00:00:00.001", QByteArray(40000, 'a')), qint64(0));
+    QCOMPARE(cache.append(true, "00:00:00.002", QByteArray(40000, 'b')), qint64(1));
     QCOMPARE(cache.byteCount(), 80000 + 2 * overhead);
     // 120000 + overhead is above the limit but not above limit + one step: nothing goes yet.
     cache.append(false, "00:00:00.003", QByteArray(40000, 'c'));

@@ -141,7 +141,7 @@ void TestFrameInbox::portions()
         QCOMPARE(int(frames.size()), framesPerTake[t]);
         for (const FrameInbox::Frame &frame : frames) {
             QCOMPARE(frame.timeStamp, QString::number(next));
-            QVERIFY(frame.data == frameBytes(next));
+            QCOMPARE(frame.data, frameBytes(next));
             ++next;
         }
         QCOMPARE(more, t + 1 < framesPerTake.size());

@@ -14,9 +14,10 @@ std::optional<T> lookUp(const QString &text, const std::pair<const char *, T> (&
     return std::nullopt;
 }
 
-const std::pair<const char *, QSerialPort::DataBits> dataBitsTexts[] = {
-    {"5", QSerialPort::Data5}, {"6", QSerialPort::Data6},
-    {"7", QSerialPort::Data7}, {"8", QSerialPort::Data8}};
+const std::pair<const char *, QSerialPort::DataBits> dataBitsTexts[] = {{"5", QSerialPort::Data5},
+                                                                        {"6", QSerialPort::Data6},
+                                                                        {"7", QSerialPort::Data7},
+                                                                        {"8", QSerialPort::Data8}};
 const std::pair<const char *, QSerialPort::StopBits> stopBitsTexts[] = {
     {"1", QSerialPort::OneStop}, {"1.5", QSerialPort::OneAndHalfStop}, {"2", QSerialPort::TwoStop}};
 const std::pair<const char *, QSerialPort::Parity> parityTexts[] = {

@@ -23,15 +23,14 @@ void TestPortListChange::change_data()
     const QString c = QStringLiteral("COM3-CH340");
     QTest::newRow("same") << QStringList{a, b} << QStringList{a, b} << QStringList{}
                           << QStringList{} << QString();
-    QTest::newRow("same, other order") << QStringList{a, b} << QStringList{b, a} << QStringList{}
-                                       << QStringList{} << QString();
+    QTest::newRow("same, other order")
+        << QStringList{a, b} << QStringList{b, a} << QStringList{} << QStringList{} << QString();
     QTest::newRow("one gone") << QStringList{a, b} << QStringList{b} << QStringList{a}
                               << QStringList{} << QStringLiteral("COM1 已被移除  ");
     QTest::newRow("one new") << QStringList{a} << QStringList{a, c} << QStringList{}
                              << QStringList{c} << QStringLiteral("新添加COM3 ");
     QTest::newRow("gone and new") << QStringList{a, b} << QStringList{c, b} << QStringList{a}
-                                  << QStringList{c}
-                                  << QStringLiteral("COM1 已被移除  新添加COM3 ");
+                                  << QStringList{c} << QStringLiteral("COM1 已被移除  新添加COM3 ");
     QTest::newRow("all gone, in list order")
         << QStringList{c, a, b} << QStringList{} << QStringList{c, a, b} << QStringList{}
         << QStringLiteral("COM3 COM1 COM2 已被移除  ");
@@ -41,9 +40,9 @@ void TestPortListChange::change_data()
         << QStringList{a} << QStringList{QStringLiteral("COM1-Other")} << QStringList{a}
         << QStringList{QStringLiteral("COM1-Other")}
         << QStringLiteral("COM1 已被移除  新添加COM1 ");
-    QTest::newRow("doubled entry named once") << QStringList{a, a} << QStringList{}
-                                              << QStringList{a} << QStringList{}
-                                              << QStringLiteral("COM1 已被移除  ");
+    QTest::newRow("doubled entry named once")
+        << QStringList{a, a} << QStringList{} << QStringList{a} << QStringList{}
+        << QStringLiteral("COM1 已被移除  ");
 }
 
 void TestPortListChange::change()

@@ -32,10 +32,10 @@ void TestPortSettings::parse_data()
         << QStringList{"2400", "7", "2", "Even", "Software"} << 2400 << int(QSerialPort::Data7)
         << int(QSerialPort::TwoStop) << int(QSerialPort::EvenParity)
         << int(QSerialPort::SoftwareControl) << none;
-    QTest::newRow("six bits, odd") << QStringList{"4800", "6", "1", "Odd", "None"} << 4800
-                                   << int(QSerialPort::Data6) << int(QSerialPort::OneStop)
-                                   << int(QSerialPort::OddParity)
-                                   << int(QSerialPort::NoFlowControl) << none;
+    QTest::newRow("six bits, odd")
+        << QStringList{"4800", "6", "1", "Odd", "None"} << 4800 << int(QSerialPort::Data6)
+        << int(QSerialPort::OneStop) << int(QSerialPort::OddParity)
+        << int(QSerialPort::NoFlowControl) << none;
     QTest::newRow("space parity") << QStringList{"1", "8", "1", "Space", "None"} << 1
                                   << int(QSerialPort::Data8) << int(QSerialPort::OneStop)
                                   << int(QSerialPort::SpaceParity)
@@ -44,31 +44,26 @@ void TestPortSettings::parse_data()
         << QStringList{"fast", "8", "1", "None", "None"} << 0 << int(QSerialPort::Data8)
         << int(QSerialPort::OneStop) << int(QSerialPort::NoParity)
         << int(QSerialPort::NoFlowControl) << none;
-    QTest::newRow("nine data bits") << QStringList{"9600", "9", "1", "None", "None"} << 9600
-                                    << int(QSerialPort::Data8) << int(QSerialPort::OneStop)
-                                    << int(QSerialPort::NoParity)
-                                    << int(QSerialPort::NoFlowControl)
-                                    << int(RefusedPortSetting::DataBits);
+    QTest::newRow("nine data bits")
+        << QStringList{"9600", "9", "1", "None", "None"} << 9600 << int(QSerialPort::Data8)
+        << int(QSerialPort::OneStop) << int(QSerialPort::NoParity)
+        << int(QSerialPort::NoFlowControl) << int(RefusedPortSetting::DataBits);
     QTest::newRow("stop bits 3") << QStringList{"9600", "8", "3", "None", "None"} << 9600
                                  << int(QSerialPort::Data8) << int(QSerialPort::OneStop)
                                  << int(QSerialPort::NoParity) << int(QSerialPort::NoFlowControl)
                                  << int(RefusedPortSetting::StopBits);
-    QTest::newRow("parity in lower case") << QStringList{"9600", "8", "1", "even", "None"} << 9600
-                                          << int(QSerialPort::Data8) << int(QSerialPort::OneStop)
-                                          << int(QSerialPort::NoParity)
-                                          << int(QSerialPort::NoFlowControl)
-                                          << int(RefusedPortSetting::Parity);
-    QTest::newRow("flow control empty") << QStringList{"9600", "8", "1", "None", ""} << 9600
-                                        << int(QSerialPort::Data8) << int(QSerialPort::OneStop)
-                                        << int(QSerialPort::NoParity)
-                                        << int(QSerialPort::NoFlowControl)
-                                        << int(RefusedPortSetting::FlowControl);
-    QTest::newRow("the first refusal is told") << QStringList{"9600", "8", "2.5", "X", "Y"} << 9600
-                                               << int(QSerialPort::Data8)
-                                               << int(QSerialPort::OneStop)
-                                               << int(QSerialPort::NoParity)
-                                               << int(QSerialPort::NoFlowControl)
-                                               << int(RefusedPortSetting::StopBits);
+    QTest::newRow("parity in lower case")
+        << QStringList{"9600", "8", "1", "even", "None"} << 9600 << int(QSerialPort::Data8)
+        << int(QSerialPort::OneStop) << int(QSerialPort::NoParity)
+        << int(QSerialPort::NoFlowControl) << int(RefusedPortSetting::Parity);
+    QTest::newRow("flow control empty")
+        << QStringList{"9600", "8", "1", "None", ""} << 9600 << int(QSerialPort::Data8)
+        << int(QSerialPort::OneStop) << int(QSerialPort::NoParity)
+        << int(QSerialPort::NoFlowControl) << int(RefusedPortSetting::FlowControl);
+    QTest::newRow("the first refusal is told")
+        << QStringList{"9600", "8", "2.5", "X", "Y"} << 9600 << int(QSerialPort::Data8)
+        << int(QSerialPort::OneStop) << int(QSerialPort::NoParity)
+        << int(QSerialPort::NoFlowControl) << int(RefusedPortSetting::StopBits);
 }
 
 void TestPortSettings::parse()

@@ -5,6 +5,7 @@
 #include "plot/plotcsv.h"
 #include "plot/plotreader.h"
 #include "ui/dialogseam.h"
+#include "ui/widgetfactory.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -24,13 +25,6 @@ namespace {
 // The reader takes time only that nothing else wants: a flood of numbers never slows taking the
 // bytes in, and what it cannot read meanwhile it reads once the flood is over.
 constexpr QThread::Priority READER_PRIORITY = QThread::NormalPriority;
-
-template <typename W> W *make(QWidget *parent, const char *name)
-{
-    auto *widget = new W(parent);
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 } // namespace
 
 PlotForm::PlotForm(float scaleFactor, QWidget *parent) : QWidget(parent), scaleFactor(scaleFactor)

@@ -48,8 +48,9 @@ QString receiveAreaText(int characters)
         if (line % 2)
             text += stamp + QStringLiteral(" 收: t=%1 v=%2 温度正常\n").arg(line).arg(line % 997);
         else
-            text += stamp + QStringLiteral(" 收: 01 03 0a 00 %1 00 7b 1f 0a 23 \n")
-                                .arg(line % 256, 2, 16, QLatin1Char('0'));
+            text += stamp
+                    + QStringLiteral(" 收: 01 03 0a 00 %1 00 7b 1f 0a 23 \n")
+                          .arg(line % 256, 2, 16, QLatin1Char('0'));
     }
     text.truncate(characters);
     return text;
@@ -115,8 +116,8 @@ int main(int argc, char **argv)
     RecvFindBar bar(&edit, 1.0f);
     bar.openBar();
     auto *line = bar.findChild<QLineEdit *>(QStringLiteral("findLineEdit"));
-    std::printf("receive area: %d characters in %d paragraphs\n",
-                edit.document()->characterCount(), edit.document()->blockCount());
+    std::printf("receive area: %d characters in %d paragraphs\n", edit.document()->characterCount(),
+                edit.document()->blockCount());
     for (const Case &c : cases) {
         if (c.sensitivity != Qt::CaseInsensitive && c.needle != QStringLiteral("温度正常"))
             continue;

@@ -164,7 +164,8 @@ struct Cost
 };
 
 // The live stream, drawn 25 times a second.
-template <typename Feed, typename Draw> Cost live(int seconds, Feed feed, Draw draw)
+template<typename Feed, typename Draw>
+Cost live(int seconds, Feed feed, Draw draw)
 {
     QImage image(WIDTH, HEIGHT, QImage::Format_ARGB32_Premultiplied);
     const int pointsPerDrawing = POINTS_PER_SECOND * DRAW_PERIOD_MS / 1000;
@@ -210,7 +211,8 @@ void runLive(int seconds)
 }
 
 // CPU seconds of one call.
-template <typename F> double cpuOf(F f)
+template<typename F>
+double cpuOf(F f)
 {
     const double cpu0 = threadCpuSeconds();
     f();
@@ -234,8 +236,8 @@ void runDeep(long points)
     const double chartsAgain = cpuOf([&] { charts.draw(image); });
     std::printf("deep: %d series x %ld points in view, %dx%d: own canvas %.2f ms the first "
                 "drawing, %.2f ms the next; Qt Charts %.1f ms, %.1f ms (%.0fx the first)\n",
-                SERIES, points, WIDTH, HEIGHT, 1000 * ownFirst, 1000 * ownAgain,
-                1000 * chartsFirst, 1000 * chartsAgain, chartsFirst / ownFirst);
+                SERIES, points, WIDTH, HEIGHT, 1000 * ownFirst, 1000 * ownAgain, 1000 * chartsFirst,
+                1000 * chartsAgain, chartsFirst / ownFirst);
 }
 
 } // namespace

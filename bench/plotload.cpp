@@ -74,8 +74,8 @@ double namedThreadCpuSeconds(const QString &name)
          QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm("/proc/self/task/" + tid + "/comm");
         QFile schedstat("/proc/self/task/" + tid + "/schedstat");
-        if (comm.open(QIODevice::ReadOnly) && schedstat.open(QIODevice::ReadOnly) &&
-            QString::fromLatin1(comm.readAll().trimmed()) == name)
+        if (comm.open(QIODevice::ReadOnly) && schedstat.open(QIODevice::ReadOnly)
+            && QString::fromLatin1(comm.readAll().trimmed()) == name)
             seconds += schedstat.readAll().split(' ').value(0).toDouble() / 1e9;
     }
     return seconds;
@@ -94,8 +94,8 @@ QByteArray readingLine(long n)
     for (int s = 0; s < SERIES; ++s) {
         const double value =
             (s + 1) * 10 * std::sin(double(n) / (300 + 37 * s)) + double((n * (s + 3)) % 17) * 0.05;
-        line += "ch" + QByteArray::number(s + 1).rightJustified(2, '0') + '=' +
-                QByteArray::number(value, 'f', 3) + (s + 1 < SERIES ? " " : "\r\n");
+        line += "ch" + QByteArray::number(s + 1).rightJustified(2, '0') + '='
+                + QByteArray::number(value, 'f', 3) + (s + 1 < SERIES ? " " : "\r\n");
     }
     return line;
 }
@@ -202,8 +202,8 @@ void runParse(int mib)
 {
     QByteArray harnessLines;
     for (long n = 0; harnessLines.size() < 1024 * 1024; ++n)
-        harnessLines += "t=" + QByteArray::number(qlonglong(n % 1000000)).rightJustified(6, '0') +
-                        " v=4.56\r\n";
+        harnessLines += "t=" + QByteArray::number(qlonglong(n % 1000000)).rightJustified(6, '0')
+                        + " v=4.56\r\n";
     const struct
     {
         const char *name;
@@ -400,8 +400,8 @@ void runPaced(QApplication &app, Fixture &f, int seconds, int reps)
     std::vector<double> share[2], paint, reader;
     for (int rep = 0; rep < reps; ++rep) {
         for (const bool shown : {false, true}) {
-            if (qEnvironmentVariableIsSet("BENCH_PLOT_ONLY") &&
-                qgetenv("BENCH_PLOT_ONLY") != (shown ? "shown" : "closed"))
+            if (qEnvironmentVariableIsSet("BENCH_PLOT_ONLY")
+                && qgetenv("BENCH_PLOT_ONLY") != (shown ? "shown" : "closed"))
                 continue;
             const StreamCost cost = stream(
                 app, f, shown, bytes, [seconds](int fd) { return startPacedDevice(fd, seconds); });

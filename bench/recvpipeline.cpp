@@ -5,8 +5,9 @@
 // Streams MiB of text lines ("t=000123 v=4.56\r\n") from a child process through the pty into
 // the real worker and window, and prints the CPU cost per MiB and the RSS at the first and the
 // last MiB, the worst lateness of a 10 ms timer on the GUI thread (how long the window stalls)
-// and the longest single event the GUI thread handled, in its own CPU time. Then hands N one-byte frames straight to handleNewRecvFrame (default 10 million) and
-// prints the RSS. Debug output is silenced: it is a log, not part of the work measured.
+// and the longest single event the GUI thread handled, in its own CPU time. Then hands N one-byte
+// frames straight to handleNewRecvFrame (default 10 million) and prints the RSS. Debug output is
+// silenced: it is a log, not part of the work measured.
 
 #include "app/globals.h"
 #include "app/memorytuning.h"
@@ -50,7 +51,8 @@ double cpuSeconds()
 QMap<QString, double> threadCpuSeconds()
 {
     QMap<QString, double> out;
-    for (const QString &tid : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QString &tid :
+         QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm("/proc/self/task/" + tid + "/comm");
         QFile schedstat("/proc/self/task/" + tid + "/schedstat");
         if (!comm.open(QIODevice::ReadOnly) || !schedstat.open(QIODevice::ReadOnly))
@@ -169,7 +171,8 @@ pid_t startDevice(int masterFd, int mib)
     for (int i = 0; i < mib; ++i) {
         qint64 done = 0;
         while (done < block.size()) {
-            const ssize_t w = ::write(masterFd, block.constData() + done, size_t(block.size() - done));
+            const ssize_t w =
+                ::write(masterFd, block.constData() + done, size_t(block.size() - done));
             if (w > 0)
                 done += w;
             else if (errno != EINTR && errno != EAGAIN)
@@ -263,13 +266,15 @@ int main(int argc, char *argv[])
             wall.start();
             const pid_t device = startPacedDevice(pty.masterFd(), pacedSeconds);
             const qint64 expected = qint64(92160) * pacedSeconds;
-            while (recvCount->text().toLongLong() < expected && wall.elapsed() < 1000 * (pacedSeconds + 10))
+            while (recvCount->text().toLongLong() < expected
+                   && wall.elapsed() < 1000 * (pacedSeconds + 10))
                 app.processEvents(QEventLoop::WaitForMoreEvents);
             int status = 0;
             waitpid(device, &status, 0);
-            std::printf("paced: %d s at 92160 B/s: %.3f CPU s = %.1f %% of a core; worst stall %lld ms\n",
-                        pacedSeconds, cpuSeconds() - cpu0,
-                        100.0 * (cpuSeconds() - cpu0) / (wall.elapsed() / 1000.0), worstLate);
+            std::printf(
+                "paced: %d s at 92160 B/s: %.3f CPU s = %.1f %% of a core; worst stall %lld ms\n",
+                pacedSeconds, cpuSeconds() - cpu0,
+                100.0 * (cpuSeconds() - cpu0) / (wall.elapsed() / 1000.0), worstLate);
             std::printf("  GUI thread longest event: %.1f ms CPU (event type %d)\n", app.longestMs,
                         app.longestType);
             const QMap<QString, double> threads1 = threadCpuSeconds();
@@ -293,8 +298,8 @@ int main(int argc, char *argv[])
                 // Bytes taken in so far, from the frame cache: the counter label is updated with
                 // the receive area, only a few times a second under a stream.
                 const FrameCache &cache = window.frameCache();
-                const qint64 got =
-                    qint64(cache.byteCount() - quint64(cache.size()) * FrameCache::PER_FRAME_OVERHEAD);
+                const qint64 got = qint64(cache.byteCount()
+                                          - quint64(cache.size()) * FrameCache::PER_FRAME_OVERHEAD);
                 while (reached < mib && got >= qint64(reached + 1) * 1024 * 1024) {
                     ++reached;
                     cpuAt[reached] = cpuSeconds();
@@ -320,10 +325,12 @@ int main(int argc, char *argv[])
                         reached / qMax(0.001, wallAt[reached]));
             // The 1st MiB also pays for starting up (fonts, first paint); the steady cost is the
             // average of the next ones, compared with the average of the last ones.
-            std::printf("  CPU per MiB: 1st %.1f ms; 2nd to %dth avg %.1f ms; last %d avg %.1f ms; %dth %.1f ms\n",
+            std::printf("  CPU per MiB: 1st %.1f ms; 2nd to %dth avg %.1f ms; last %d avg %.1f ms; "
+                        "%dth %.1f ms\n",
                         costMs(0, 1), window8 + 1, costMs(1, window8 + 1), window8,
                         costMs(reached - window8, reached), reached, costMs(reached - 1, reached));
-            std::printf("  RSS: start %.0f MiB, at 1st MiB %.0f MiB, at last MiB %.0f MiB (cache holds %.0f MiB)\n",
+            std::printf("  RSS: start %.0f MiB, at 1st MiB %.0f MiB, at last MiB %.0f MiB (cache "
+                        "holds %.0f MiB)\n",
                         rssStart, rssAt[1], rssAt[reached],
                         window.frameCache().byteCount() / (1024.0 * 1024.0));
             std::printf("  GUI thread worst stall (10 ms timer lateness): %lld ms\n", worstLate);
@@ -352,8 +359,9 @@ int main(int argc, char *argv[])
             for (int f = 0; f < 12; ++f) {
                 QByteArray frame;
                 while (frame.size() < 1843)
-                    frame += "t=" + QByteArray::number(qlonglong(lineNumber++)).rightJustified(6, '0')
-                             + " v=4.56\r\n";
+                    frame +=
+                        "t=" + QByteArray::number(qlonglong(lineNumber++)).rightJustified(6, '0')
+                        + " v=4.56\r\n";
                 window.handleNewRecvFrame(QStringLiteral("12:00:00.000"), frame);
             }
             window.flushPendingFrames();
@@ -379,10 +387,11 @@ int main(int argc, char *argv[])
         }
         app.processEvents();
         window.flushPendingFrames();
-        std::printf("tiny frames: %ld one-byte frames in %.1f s (%.1f CPU s): RSS %.0f MiB -> %.0f MiB, "
-                    "cache %d frames, %.0f MiB counted\n",
-                    tinyFrames, wall.elapsed() / 1000.0, cpuSeconds() - cpu0, before, rssMiB(),
-                    window.frameCache().size(), window.frameCache().byteCount() / (1024.0 * 1024.0));
+        std::printf(
+            "tiny frames: %ld one-byte frames in %.1f s (%.1f CPU s): RSS %.0f MiB -> %.0f MiB, "
+            "cache %d frames, %.0f MiB counted\n",
+            tinyFrames, wall.elapsed() / 1000.0, cpuSeconds() - cpu0, before, rssMiB(),
+            window.frameCache().size(), window.frameCache().byteCount() / (1024.0 * 1024.0));
         globalMainWindow = nullptr;
     }
     return 0;

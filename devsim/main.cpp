@@ -105,7 +105,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zintar-devsim"));
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Simulated serial device on a pseudo-terminal."));
+    parser.setApplicationDescription(
+        QStringLiteral("Simulated serial device on a pseudo-terminal."));
     parser.addHelpOption();
     QCommandLineOption periodOption({"p", "period"}, "Milliseconds between readings (0: none).",
                                     "ms", "500");
@@ -148,9 +149,8 @@ int main(int argc, char *argv[])
     QObject::connect(&readingTimer, &QTimer::timeout, &app, [&dev, &readingTimer, &app] {
         ++dev.counter;
         writeAll(dev.master, textReading(dev.counter));
-        QTimer::singleShot(readingTimer.interval() / 2, &app, [&dev] {
-            writeAll(dev.master, sensorPacket(dev.counter));
-        });
+        QTimer::singleShot(readingTimer.interval() / 2, &app,
+                           [&dev] { writeAll(dev.master, sensorPacket(dev.counter)); });
     });
     const int period = parser.value(periodOption).toInt();
     if (period > 0)

@@ -28,8 +28,8 @@ void checkReply(FuzzInput &in)
     const QByteArray body = in.bytes(4096);
     const BackendProtocol::ReplyAction action = BackendProtocol::interpretReply(post, status, body);
     if (post)
-        FUZZ_CHECK(action.kind == BackendProtocol::ReplyAction::Ignore ||
-                   action.kind == BackendProtocol::ReplyAction::PostAccepted);
+        FUZZ_CHECK(action.kind == BackendProtocol::ReplyAction::Ignore
+                   || action.kind == BackendProtocol::ReplyAction::PostAccepted);
     else
         FUZZ_CHECK(action.kind != BackendProtocol::ReplyAction::PostAccepted);
     if (!post && status != 200)
@@ -76,8 +76,8 @@ void checkCipher(FuzzInput &in)
         FUZZ_CHECK(opened.size() == sealed.size());
         FUZZ_CHECK(opened.startsWith(text));
         // ISO padding adds nothing to whole blocks, so only text of a partial block comes back.
-        if (padding == AesCipher::PadPKCS7 ||
-            (padding == AesCipher::PadISO && text.size() % AesCipher::BLOCK_SIZE != 0))
+        if (padding == AesCipher::PadPKCS7
+            || (padding == AesCipher::PadISO && text.size() % AesCipher::BLOCK_SIZE != 0))
             FUZZ_CHECK(cipher.stripPadding(opened) == text);
     }
     // Cipher text from anywhere, of any length.

@@ -27,12 +27,12 @@ struct Snapshot
 
     bool operator==(const Snapshot &o) const
     {
-        return sp == o.sp && autoReconnect == o.autoReconnect && recvHex == o.recvHex &&
-               sendHex == o.sendHex && autoLine == o.autoLine &&
-               autoSplitFrame == o.autoSplitFrame && filterStr == o.filterStr &&
-               autoSendInterval == o.autoSendInterval && history == o.history &&
-               autoReply == o.autoReply && multiSend == o.multiSend &&
-               splitterInterval == o.splitterInterval;
+        return sp == o.sp && autoReconnect == o.autoReconnect && recvHex == o.recvHex
+               && sendHex == o.sendHex && autoLine == o.autoLine
+               && autoSplitFrame == o.autoSplitFrame && filterStr == o.filterStr
+               && autoSendInterval == o.autoSendInterval && history == o.history
+               && autoReply == o.autoReply && multiSend == o.multiSend
+               && splitterInterval == o.splitterInterval;
     }
 };
 
@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(snapshot(third) == sent);
     }
     // Nothing else may be left behind: no temporary file, no second backup.
-    FUZZ_CHECK(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden) ==
-               QStringList{QStringLiteral("duru.cfg")});
+    FUZZ_CHECK(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+               == QStringList{QStringLiteral("duru.cfg")});
     return 0;
 }

@@ -22,8 +22,9 @@ struct SplitterModel
     QByteArray chunk(const QByteArray &bytes, qint64 now)
     {
         QByteArray frame;
-        if (!pending.isEmpty() &&
-            (uint32_t(now - last) > interval || pending.size() > FrameSplitter::MAX_FRAME_BUFFER)) {
+        if (!pending.isEmpty()
+            && (uint32_t(now - last) > interval
+                || pending.size() > FrameSplitter::MAX_FRAME_BUFFER)) {
             frame = pending;
             pending.clear();
         }
@@ -97,8 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const QString stamp = QString::number(serial);
             const QByteArray frame = patterned(bytes, serial++ * 256 + in.byte());
             const int before = wakeUps;
-            const bool wasFlooded = inboxModel.frames.size() + 1 >= FrameInbox::WAKE_FRAMES ||
-                                    inboxModel.bytes + bytes >= FrameInbox::WAKE_BYTES;
+            const bool wasFlooded = inboxModel.frames.size() + 1 >= FrameInbox::WAKE_FRAMES
+                                    || inboxModel.bytes + bytes >= FrameInbox::WAKE_BYTES;
             inbox.push(stamp, frame);
             inboxModel.frames.push_back({stamp, frame});
             inboxModel.bytes += bytes;

@@ -76,8 +76,8 @@ void checkText(const QString &text, bool autoLine)
                 FUZZ_CHECK(!timed.bytes.isEmpty());
                 FUZZ_CHECK(timed.bytes == hexToBytes(simplified));
             } else {
-                FUZZ_CHECK(timed.bytes ==
-                           simplified.toUtf8() + (autoLine ? QByteArray("\r\n") : QByteArray()));
+                FUZZ_CHECK(timed.bytes
+                           == simplified.toUtf8() + (autoLine ? QByteArray("\r\n") : QByteArray()));
             }
         }
     }

@@ -42,9 +42,9 @@ void checkRendering(const QByteArray &frame)
 
     const QString plain = plainLineBreaks(text);
     FUZZ_CHECK(!plain.contains(QLatin1Char('\r')));
-    FUZZ_CHECK(plain.count(QLatin1Char('\n')) == text.count(QLatin1Char('\n')) +
-                                                     text.count(QLatin1Char('\r')) -
-                                                     text.count(QLatin1String("\r\n")));
+    FUZZ_CHECK(plain.count(QLatin1Char('\n'))
+               == text.count(QLatin1Char('\n')) + text.count(QLatin1Char('\r'))
+                      - text.count(QLatin1String("\r\n")));
 }
 
 } // namespace

@@ -48,7 +48,8 @@ void answerHelpOrVersion(CommandLine &commandLine, int &argc, char *argv[])
 void reportCommandLineError(const QString &error)
 {
     std::fprintf(stderr, "zintar: %s\n", qUtf8Printable(error));
-    std::fprintf(stderr, "%s\n", qUtf8Printable(QCoreApplication::translate("main", "用法见 zintar --help")));
+    std::fprintf(stderr, "%s\n",
+                 qUtf8Printable(QCoreApplication::translate("main", "用法见 zintar --help")));
 #ifdef Q_OS_WIN
     // A program started from a shortcut has nowhere to print to.
     QMessageBox::warning(nullptr, QCoreApplication::translate("main", "Zintar串口调试助手"), error);
@@ -92,8 +93,8 @@ int main(int argc, char *argv[])
     QStringList devicePlaces;
     if (!udevMonitor->receivesEvents()) {
         probe = [] {
-            return MySerialPortInfo::systemDevicePaths() +
-                   MySerialPortInfo::presentExtraPortPaths();
+            return MySerialPortInfo::systemDevicePaths()
+                   + MySerialPortInfo::presentExtraPortPaths();
         };
         // The kernel makes a node here for every device it adds.
         devicePlaces << QStringLiteral("/dev");
@@ -119,7 +120,8 @@ int main(int argc, char *argv[])
 #endif
     globalConfigure = new MyConfigure(configFilePathFor(options));
     // The windows are built in the language of the run; --lang wins over the stored choice.
-    useUiLanguage(chooseUiLanguage(systemLocaleName(), options.language, globalConfigure->language));
+    useUiLanguage(
+        chooseUiLanguage(systemLocaleName(), options.language, globalConfigure->language));
     // Settings fixed at build time, each overridable by its ZINTAR_* environment variable.
     globalHttpHandle = new MyHttpHandle;
 
@@ -127,9 +129,10 @@ int main(int argc, char *argv[])
     globalMainWindow = &window;
     window.show();
     if (!options.port.isEmpty() && !window.openPortAtStart(options.port))
-        std::fprintf(stderr, "zintar: %s\n",
-                     qUtf8Printable(QCoreApplication::translate("main", "串口列表中没有 %1")
-                                                    .arg(options.port)));
+        std::fprintf(
+            stderr, "zintar: %s\n",
+            qUtf8Printable(
+                QCoreApplication::translate("main", "串口列表中没有 %1").arg(options.port)));
     return app.exec();
 }
 
@@ -148,9 +151,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     std::vector<std::vector<char>> storage;
     std::vector<char *> argv;
     for (int i = 0; i < argc; ++i) {
-        const int size = WideCharToMultiByte(CP_ACP, 0, wideArgv[i], -1, nullptr, 0, nullptr, nullptr);
+        const int size =
+            WideCharToMultiByte(CP_ACP, 0, wideArgv[i], -1, nullptr, 0, nullptr, nullptr);
         storage.emplace_back(size > 0 ? size : 1, '\0');
-        WideCharToMultiByte(CP_ACP, 0, wideArgv[i], -1, storage.back().data(), size, nullptr, nullptr);
+        WideCharToMultiByte(CP_ACP, 0, wideArgv[i], -1, storage.back().data(), size, nullptr,
+                            nullptr);
         argv.push_back(storage.back().data());
     }
     argv.push_back(nullptr);

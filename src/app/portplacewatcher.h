@@ -25,7 +25,8 @@ public:
 
     /** Watches the directories in places and the named port paths in ports, with their
      *  directories. */
-    PortPlaceWatcher(const QStringList &places, const QStringList &ports, QObject *parent = nullptr);
+    PortPlaceWatcher(const QStringList &places, const QStringList &ports,
+                     QObject *parent = nullptr);
 
     /** Whether something could not be watched and is looked at every POLL_MS. */
     bool isPolling() const { return pollTimer.isActive(); }

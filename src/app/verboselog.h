@@ -18,6 +18,6 @@ Q_DECLARE_LOGGING_CATEGORY(verboseLog)
  * plain debug line, with no category name before it, so it reads exactly as it always has; when
  * off, its arguments are not even evaluated.
  */
-#define verboseDebug                                                                              \
-    for (bool verboseOn = verboseLog().isDebugEnabled(); verboseOn; verboseOn = false)            \
+#define verboseDebug                                                                               \
+    for (bool verboseOn = verboseLog().isDebugEnabled(); verboseOn; verboseOn = false)             \
     QMessageLogger(QT_MESSAGELOG_FILE, QT_MESSAGELOG_LINE, QT_MESSAGELOG_FUNC).debug

@@ -213,8 +213,8 @@ bool MyConfigure::readableFileChecked()
 
 void MyConfigure::moveUnparsableFileAside()
 {
-    const QString stem = path + QStringLiteral(".bad-") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stem = path + QStringLiteral(".bad-")
+                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = stem;
     // QFile::rename never replaces an existing file, so an earlier backup stays as it is.
     for (int n = 2; !QFile::rename(path, target); ++n) {
@@ -252,8 +252,8 @@ void MyConfigure::removeStaleTemporaryFiles() const
                                  QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
     for (const QFileInfo &candidate : candidates) {
         const QString suffix = candidate.fileName().mid(prefix.size());
-        if (candidate.fileName().startsWith(prefix) && randomLetters.match(suffix).hasMatch() &&
-            !word.match(suffix).hasMatch())
+        if (candidate.fileName().startsWith(prefix) && randomLetters.match(suffix).hasMatch()
+            && !word.match(suffix).hasMatch())
             QFile::remove(candidate.filePath());
     }
 }
@@ -424,8 +424,8 @@ bool MyConfigure::fitsHistory(const QString &text)
     // Every save rewrites the whole file: a hundred pasted megabytes would make each one stall
     // the window, and every start read them.
     const QString entry = text.trimmed();
-    return entry.size() <= MAX_HISTORY_ENTRY_BYTES &&
-           entry.toUtf8().size() <= MAX_HISTORY_ENTRY_BYTES;
+    return entry.size() <= MAX_HISTORY_ENTRY_BYTES
+           && entry.toUtf8().size() <= MAX_HISTORY_ENTRY_BYTES;
 }
 
 void MyConfigure::addHistory(const QString &text)

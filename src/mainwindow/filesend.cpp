@@ -39,8 +39,8 @@ void MainWindow::chooseAndSendFile()
         showToast(tr("正在发送文件"), scaled(150), at.x(), at.y(), false);
         return;
     }
-    const QString path = DialogSeam::getOpenFileName(this, tr("选择要发送的文件"),
-                                                     QString(), tr("所有文件 (*)"));
+    const QString path =
+        DialogSeam::getOpenFileName(this, tr("选择要发送的文件"), QString(), tr("所有文件 (*)"));
     if (path.isEmpty())
         return;
     // Tried here so that the refusal comes at once; the worker opens the file again for itself.
@@ -65,9 +65,8 @@ void MainWindow::chooseAndSendFile()
     fileSend.clock.start();
     fileSend.pace.record(0, 0);
     // The receive area names the file instead of showing its bytes.
-    recvPipeline->showFrame(
-        false, currentTimeStamp(),
-        tr("[文件] %1（%2 字节）").arg(fileSend.name).arg(size).toUtf8());
+    recvPipeline->showFrame(false, currentTimeStamp(),
+                            tr("[文件] %1（%2 字节）").arg(fileSend.name).arg(size).toUtf8());
 
     auto *dialog = new QProgressDialog(this);
     dialog->setObjectName(QStringLiteral("fileSendProgressDialog"));

@@ -69,8 +69,8 @@ MainWindow::MainWindow(QWidget *parent, const OnlineDelays &onlineDelays)
                 ui->comPortComboBox->setCurrentIndex(i);
         }
     }
-    ui->baudrateComboBox->addItems({"2400", "4800", "9600", "19200", "38400", "115200", "460800",
-                                    "921600"});
+    ui->baudrateComboBox->addItems(
+        {"2400", "4800", "9600", "19200", "38400", "115200", "460800", "921600"});
     ui->baudrateComboBox->setCurrentText(saved.baudrate);
     // The line settings start from the stored ones when the extra-settings pop-up can show them,
     // so the pop-up (which shows these) and the next open always agree.
@@ -152,9 +152,9 @@ void MainWindow::showToast(const QString &text, int width, int x, int y, bool su
     toastTimer.stop();
     QLabel *toast = ui->toastLabel;
     toast->setText(text);
-    toast->setStyleSheet(QStringLiteral("QLabel { background-color : white; color :") +
-                         (success ? QStringLiteral("#2e7d32;") : QStringLiteral("#d32f2f;")) +
-                         QStringLiteral("border:1px solid #e1e1e1 }"));
+    toast->setStyleSheet(QStringLiteral("QLabel { background-color : white; color :")
+                         + (success ? QStringLiteral("#2e7d32;") : QStringLiteral("#d32f2f;"))
+                         + QStringLiteral("border:1px solid #e1e1e1 }"));
     // A text longer than the width asked for (a failure reason, a long device path) widens the
     // toast instead of being cut off, as far as the window allows; the toast then moves left
     // to stay inside it.

@@ -28,20 +28,34 @@ void MainWindow::applyFixedSizes()
         int w;
         int h;
     } sizes[] = {
-        {ui->recvBytesCountLabel, 15, 20},     {ui->recvCount, 80, 20},
-        {ui->sendBytesCountLabel, 15, 20},     {ui->sendCount, 80, 20},
-        {ui->comPortLabel, 41, 27},            {ui->comPortComboBox, 180, 27},
-        {ui->baudrateLabel, 41, 27},           {ui->baudrateComboBox, 103, 27},
-        {ui->flowCtrLabel, 41, 27},            {ui->flowCtrComboBox, 103, 27},
-        {ui->moreComSettingBtn, 73, 27},       {ui->openCloseComBtn, 73, 27},
-        {ui->recvHexCheckBox, 81, 21},         {ui->sendHexCheckBox, 81, 21},
-        {ui->recvToFileCheckBox, 98, 21},      {ui->sendAutoLineCheckBox, 98, 21},
-        {ui->recvFilterCheckBox, 56, 21},      {ui->autoSendCheckBox, 83, 21},
-        {ui->sendAutoFreqLineEdit, 39, 20},    {ui->sendAutoFreqUnitLabel, 21, 20},
-        {ui->historySendBtn, 61, 25},          {ui->advPushButton, 51, 21},
-        {ui->recvClearBtn, 71, 26},            {ui->moreFunctionBtn, 71, 25},
-        {ui->sendBtn, 71, 27},                 {ui->recvFilterLineEdit, 82, 21},
-        {ui->autoReplyCheckBox, 91, 21},       {ui->autoSplitterFrameCheckBox, 91, 21},
+        {ui->recvBytesCountLabel, 15, 20},
+        {ui->recvCount, 80, 20},
+        {ui->sendBytesCountLabel, 15, 20},
+        {ui->sendCount, 80, 20},
+        {ui->comPortLabel, 41, 27},
+        {ui->comPortComboBox, 180, 27},
+        {ui->baudrateLabel, 41, 27},
+        {ui->baudrateComboBox, 103, 27},
+        {ui->flowCtrLabel, 41, 27},
+        {ui->flowCtrComboBox, 103, 27},
+        {ui->moreComSettingBtn, 73, 27},
+        {ui->openCloseComBtn, 73, 27},
+        {ui->recvHexCheckBox, 81, 21},
+        {ui->sendHexCheckBox, 81, 21},
+        {ui->recvToFileCheckBox, 98, 21},
+        {ui->sendAutoLineCheckBox, 98, 21},
+        {ui->recvFilterCheckBox, 56, 21},
+        {ui->autoSendCheckBox, 83, 21},
+        {ui->sendAutoFreqLineEdit, 39, 20},
+        {ui->sendAutoFreqUnitLabel, 21, 20},
+        {ui->historySendBtn, 61, 25},
+        {ui->advPushButton, 51, 21},
+        {ui->recvClearBtn, 71, 26},
+        {ui->moreFunctionBtn, 71, 25},
+        {ui->sendBtn, 71, 27},
+        {ui->recvFilterLineEdit, 82, 21},
+        {ui->autoReplyCheckBox, 91, 21},
+        {ui->autoSplitterFrameCheckBox, 91, 21},
     };
     for (const auto &s : sizes)
         s.widget->setFixedSize(scaled(s.w), scaled(s.h));
@@ -65,11 +79,13 @@ void MainWindow::resizeEvent(QResizeEvent *event)
     u.recvPlainTextEdit->move(0, 0);
 
     u.sendBtn->move(W - u.sendBtn->width() - s(3), H - u.sendBtn->height() - s(4));
-    u.historySendBtn->move(u.sendBtn->x() - u.historySendBtn->width() - s(5), u.sendBtn->y() + s(2));
+    u.historySendBtn->move(u.sendBtn->x() - u.historySendBtn->width() - s(5),
+                           u.sendBtn->y() + s(2));
 
     u.flowCtrLabel->move(5, H - u.flowCtrLabel->height() - s(3));
     u.flowCtrComboBox->move(rightOf(u.flowCtrLabel) + s(4), H - u.flowCtrComboBox->height() - s(3));
-    u.openCloseComBtn->move(rightOf(u.flowCtrComboBox) + s(4), H - u.openCloseComBtn->height() - s(3));
+    u.openCloseComBtn->move(rightOf(u.flowCtrComboBox) + s(4),
+                            H - u.openCloseComBtn->height() - s(3));
     u.baudrateLabel->move(5, u.flowCtrLabel->y() - u.baudrateLabel->height() - s(3));
     u.baudrateComboBox->move(rightOf(u.baudrateLabel) + s(4),
                              u.flowCtrComboBox->y() - u.baudrateComboBox->height() - s(3));
@@ -96,14 +112,16 @@ void MainWindow::resizeEvent(QResizeEvent *event)
     u.recvToFileCheckBox->move(u.sendAutoLineCheckBox->x(), u.recvHexCheckBox->y());
     u.autoSendCheckBox->move(rightOf(u.sendAutoLineCheckBox) + s(6), u.sendAutoLineCheckBox->y());
     u.sendAutoFreqLineEdit->move(rightOf(u.autoSendCheckBox) + s(2), u.autoSendCheckBox->y());
-    u.sendAutoFreqUnitLabel->move(rightOf(u.sendAutoFreqLineEdit) + s(2), u.sendAutoLineCheckBox->y());
+    u.sendAutoFreqUnitLabel->move(rightOf(u.sendAutoFreqLineEdit) + s(2),
+                                  u.sendAutoLineCheckBox->y());
     u.recvFilterCheckBox->move(u.autoSendCheckBox->x(), u.recvToFileCheckBox->y());
     u.recvFilterLineEdit->move(rightOf(u.recvFilterCheckBox) + s(2), u.recvFilterCheckBox->y());
     u.autoReplyCheckBox->move(rightOf(u.sendAutoFreqUnitLabel) + s(6), u.sendAutoLineCheckBox->y());
     u.autoSplitterFrameCheckBox->move(u.autoReplyCheckBox->x(), u.recvFilterCheckBox->y());
     u.moreFunctionBtn->move(W - u.moreFunctionBtn->width() - s(3),
                             u.sendPlainTextEdit->y() - u.moreFunctionBtn->height() - s(2));
-    u.recvClearBtn->move(u.moreFunctionBtn->x(), u.moreFunctionBtn->y() - u.recvClearBtn->height() - s(1));
+    u.recvClearBtn->move(u.moreFunctionBtn->x(),
+                         u.moreFunctionBtn->y() - u.recvClearBtn->height() - s(1));
 }
 
 void MainWindow::applyStyleSheet()

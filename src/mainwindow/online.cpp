@@ -36,7 +36,8 @@ void MainWindow::connectOnlineServices()
         return;
     connect(&adTimer, &QTimer::timeout, this, &MainWindow::on_sendReqAdTitleAddressTimerout);
     adTimer.start(onlineDelays.advertMs);
-    QTimer::singleShot(onlineDelays.startStatisticMs, this, &MainWindow::on_sendStartStatisticTimerTimeout);
+    QTimer::singleShot(onlineDelays.startStatisticMs, this,
+                       &MainWindow::on_sendStartStatisticTimerTimeout);
 }
 
 void MainWindow::on_feedBackClick()
@@ -59,9 +60,8 @@ void MainWindow::on_newVersionGet(QString newVersion)
     popUpMessage->move(x() + width() / 3, y() + height() / 3);
     // Any difference is news, an older number too: versions are not ordered, only compared.
     if (newVersion != programVersion) {
-        popUpMessage->showMessage(true,
-                                  tr("有新版本，请前往%1下载").arg(BuildSettings::downloadSite()),
-                                  300, 150);
+        popUpMessage->showMessage(
+            true, tr("有新版本，请前往%1下载").arg(BuildSettings::downloadSite()), 300, 150);
     } else {
         verboseDebug("version is the same");
         popUpMessage->showMessage(true, tr("该版本已经是最新版本"), 300, 150);
@@ -87,7 +87,8 @@ void MainWindow::on_advPushButton_clicked()
     else
         qDebug() << "advert link not opened:" << adAddress;
     if (backendAvailable())
-        QTimer::singleShot(onlineDelays.clickStatisticMs, globalHttpHandle, &MyHttpHandle::postClickStatistic);
+        QTimer::singleShot(onlineDelays.clickStatisticMs, globalHttpHandle,
+                           &MyHttpHandle::postClickStatistic);
 }
 
 void MainWindow::on_sendReqAdTitleAddressTimerout()

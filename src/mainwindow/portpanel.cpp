@@ -145,8 +145,8 @@ void MainWindow::comPortOpenResult(bool ok)
 void MainWindow::onPortLost()
 {
     const QPoint anchor = toastAnchor();
-    showToast(tr("%1串口已断开").arg(sessionParams.comPort), scaled(150), anchor.x(),
-              anchor.y(), false);
+    showToast(tr("%1串口已断开").arg(sessionParams.comPort), scaled(150), anchor.x(), anchor.y(),
+              false);
     portWentAway(portList);
 }
 
@@ -210,8 +210,8 @@ void MainWindow::reconnectResult(bool ok)
         }
     }
     const QPoint anchor = toastAnchor();
-    showToast(tr("%1已重新连接").arg(sessionParams.comPort), scaled(150), anchor.x(),
-              anchor.y(), true);
+    showToast(tr("%1已重新连接").arg(sessionParams.comPort), scaled(150), anchor.x(), anchor.y(),
+              true);
 }
 
 void MainWindow::stopReconnecting()

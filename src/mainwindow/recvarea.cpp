@@ -72,16 +72,16 @@ void MainWindow::on_recvToFileCheckBox_clicked()
         recvPipeline->closeRecvFile();
         return;
     }
-    const QString fileName = DialogSeam::getSaveFileName(this, tr("保存输出到文件"),
-                                                         QString(), tr("本本文件(*txt)"));
+    const QString fileName =
+        DialogSeam::getSaveFileName(this, tr("保存输出到文件"), QString(), tr("本本文件(*txt)"));
     QString refusal;
     if (fileName.isEmpty())
         refusal = tr("没有选择保存文件");
     else if (!recvPipeline->openRecvFile(fileName))
         refusal = tr("打开文件失败");
     if (!refusal.isEmpty()) {
-        showToast(refusal, scaled(150), box->x() - scaled(30), box->y() - box->height() - scaled(30),
-                  true);
+        showToast(refusal, scaled(150), box->x() - scaled(30),
+                  box->y() - box->height() - scaled(30), true);
         box->setChecked(false);
     }
 }

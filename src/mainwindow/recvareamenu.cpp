@@ -32,18 +32,17 @@ void MainWindow::setUpRecvArea()
     recvFindBar = new RecvFindBar(area, scaleFactor);
 
     // The two keys work wherever the keyboard is in the window: there is one receive area.
-    auto *findAction = makeAction(this, "recvFindAction", tr("查找…"),
-                                  QKeySequence(QStringLiteral("Ctrl+F")));
+    auto *findAction =
+        makeAction(this, "recvFindAction", tr("查找…"), QKeySequence(QStringLiteral("Ctrl+F")));
     connect(findAction, &QAction::triggered, recvFindBar, &RecvFindBar::openBar);
-    auto *clearAction = makeAction(this, "recvClearAction", tr("清空接收"),
-                                   QKeySequence(QStringLiteral("Ctrl+L")));
+    auto *clearAction =
+        makeAction(this, "recvClearAction", tr("清空接收"), QKeySequence(QStringLiteral("Ctrl+L")));
     connect(clearAction, &QAction::triggered, ui->recvClearBtn, &QPushButton::click);
     addActions({findAction, clearAction});
     ui->recvClearBtn->setToolTip(tr("清空接收（Ctrl+L）"));
 
     // Shown with their keys, which the text area itself handles.
-    auto *copyAction =
-        makeAction(this, "recvCopyAction", tr("复制"), QKeySequence::Copy);
+    auto *copyAction = makeAction(this, "recvCopyAction", tr("复制"), QKeySequence::Copy);
     copyAction->setShortcutContext(Qt::WidgetShortcut);
     connect(copyAction, &QAction::triggered, area, &QPlainTextEdit::copy);
     auto *selectAllAction =
@@ -51,15 +50,14 @@ void MainWindow::setUpRecvArea()
     selectAllAction->setShortcutContext(Qt::WidgetShortcut);
     connect(selectAllAction, &QAction::triggered, area, &QPlainTextEdit::selectAll);
 
-    auto *saveShownAction =
-        makeAction(this, "saveShownTextAction", tr("保存显示内容…"));
+    auto *saveShownAction = makeAction(this, "saveShownTextAction", tr("保存显示内容…"));
     connect(saveShownAction, &QAction::triggered, this, &MainWindow::saveShownTextToFile);
     auto *saveRawAction = makeAction(this, "saveRawDataAction", tr("保存原始数据…"));
     connect(saveRawAction, &QAction::triggered, this, &MainWindow::saveRawDataToFile);
 
     // nullptr stands for a separator.
-    recvAreaMenuEntries = {copyAction,      selectAllAction, nullptr, findAction, plotAction, nullptr,
-                           saveShownAction, saveRawAction,   nullptr, clearAction};
+    recvAreaMenuEntries = {copyAction, selectAllAction, nullptr,       findAction, plotAction,
+                           nullptr,    saveShownAction, saveRawAction, nullptr,    clearAction};
 
     area->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(area, &QWidget::customContextMenuRequested, this,
@@ -86,8 +84,8 @@ void MainWindow::showRecvAreaMenu(const QPoint &pos)
 
 void MainWindow::saveShownTextToFile()
 {
-    const QString path = DialogSeam::getSaveFileName(this, tr("保存显示内容"),
-                                                     QString(), tr("文本文件 (*.txt)"));
+    const QString path =
+        DialogSeam::getSaveFileName(this, tr("保存显示内容"), QString(), tr("文本文件 (*.txt)"));
     if (path.isEmpty())
         return;
     // What waits to be shown is shown first: the file holds what the area shows now.
@@ -97,8 +95,8 @@ void MainWindow::saveShownTextToFile()
 
 void MainWindow::saveRawDataToFile()
 {
-    const QString path = DialogSeam::getSaveFileName(this, tr("保存原始数据"),
-                                                     QString(), tr("所有文件 (*)"));
+    const QString path =
+        DialogSeam::getSaveFileName(this, tr("保存原始数据"), QString(), tr("所有文件 (*)"));
     if (path.isEmpty())
         return;
     // Frames that arrived but were not taken in yet are received bytes too.

@@ -49,8 +49,8 @@ void MainWindow::on_sendBtn_clicked()
     }
     ComposedSend send = composeManualSend(text, sendHex, autoLine);
     if (send.result == ComposedSend::InvalidHex) {
-        showToast(tr("请输入有效的16进制格式，如 1F 0A 23 或者 1F0A23"), scaled(350),
-                  at.x(), at.y(), true);
+        showToast(tr("请输入有效的16进制格式，如 1F 0A 23 或者 1F0A23"), scaled(350), at.x(),
+                  at.y(), true);
         return;
     }
     if (sendHex)
@@ -96,8 +96,7 @@ void MainWindow::autoSendTick()
         return;
     if (send.result == ComposedSend::InvalidHex) {
         const QPoint at = sendToastPlace();
-        showToast(tr("请输入有效的16进制格式，如 1F 0A 23"), scaled(250), at.x(), at.y(),
-                  true);
+        showToast(tr("请输入有效的16进制格式，如 1F 0A 23"), scaled(250), at.x(), at.y(), true);
         return;
     }
     if (sendHex)
@@ -143,6 +142,4 @@ void MainWindow::on_sendAutoLineCheckBox_clicked()
     globalConfigure->saveCheckOptConfig();
 }
 
-void MainWindow::on_sendPlainTextEdit_textChanged()
-{
-}
+void MainWindow::on_sendPlainTextEdit_textChanged() {}

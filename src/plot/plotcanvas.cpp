@@ -211,8 +211,8 @@ quint32 *PlotCanvas::devicePixels(QPainter &painter, int *bytesPerLine, qreal *r
         return nullptr;
     *bytesPerLine = image->bytesPerLine();
     *ratio = toDevice.m11();
-    return reinterpret_cast<quint32 *>(image->bits()) +
-           qint64(deviceRect.y()) * (*bytesPerLine / 4) + deviceRect.x();
+    return reinterpret_cast<quint32 *>(image->bits()) + qint64(deviceRect.y()) * (*bytesPerLine / 4)
+           + deviceRect.x();
 }
 
 void PlotCanvas::draw(QPainter &painter, quint32 *pixels, int bytesPerLine, qreal ratio)
@@ -359,8 +359,8 @@ void PlotCanvas::drawReadout(QPainter &painter, const View &view, const std::vec
     const qint64 pointerKey = view.keyAtX(pointerX);
     painter.setPen(QPen(pointerColor, 0, Qt::DashLine));
     painter.drawLine(pointerX, area.top(), pointerX, area.bottom());
-    QStringList lines{timeTickLabel(PlotData::msecsOfKey(pointerKey), 1) + QStringLiteral("  y=") +
-                      QString::number(view.valueAtY(pointerY), 'g', 6)};
+    QStringList lines{timeTickLabel(PlotData::msecsOfKey(pointerKey), 1) + QStringLiteral("  y=")
+                      + QString::number(view.valueAtY(pointerY), 'g', 6)};
     QList<QColor> colors{textColor};
     for (const int s : shown) {
         const PlotSeriesBuffer &points = data.points(s);

@@ -23,8 +23,8 @@ void PlotColumnCache::reduce(const PlotSeriesBuffer &series, qint64 keysPerColum
                              qint64 firstColumn, int count)
 {
     const qint64 keptCount = qint64(ring.size());
-    const bool sameSeries = keysPerColumn == keysPer && count == keptCount &&
-                            series.firstIndex() == seriesFirst && series.endIndex() >= seriesEnd;
+    const bool sameSeries = keysPerColumn == keysPer && count == keptCount
+                            && series.firstIndex() == seriesFirst && series.endIndex() >= seriesEnd;
     qint64 validFrom = firstColumn; // columns from here on are reduced again
     if (sameSeries && firstColumn >= viewFirst && firstColumn < viewFirst + keptCount) {
         // The view moved on by some columns: those that left it make room for the new ones.

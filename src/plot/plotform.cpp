@@ -42,8 +42,8 @@ PlotForm::PlotForm(float scaleFactor, QWidget *parent) : QWidget(parent), scaleF
     imageBtn->setText(tr("保存为图片…"));
     for (QPushButton *button : {plotPauseBtn, clearBtn, csvBtn, imageBtn}) {
         button->setFixedHeight(scaled(28));
-        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) +
-                                scaled(24));
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text())
+                                + scaled(24));
     }
     auto *windowLabel = make<QLabel>(this, "plotWindowLabel");
     windowLabel->setText(tr("时间窗口"));
@@ -209,8 +209,7 @@ QString PlotForm::askFileName(const QString &caption, const QString &filter, con
 
 void PlotForm::on_plotSaveCsvBtn_clicked()
 {
-    const QString name =
-        askFileName(tr("保存为CSV"), tr("CSV文件(*.csv)"), "csv");
+    const QString name = askFileName(tr("保存为CSV"), tr("CSV文件(*.csv)"), "csv");
     if (name.isEmpty())
         return;
     // Written beside the target and renamed over it when complete: a failed save leaves any
@@ -224,8 +223,7 @@ void PlotForm::on_plotSaveCsvBtn_clicked()
 
 void PlotForm::on_plotSaveImageBtn_clicked()
 {
-    const QString name =
-        askFileName(tr("保存为图片"), tr("PNG图片(*.png)"), "png");
+    const QString name = askFileName(tr("保存为图片"), tr("PNG图片(*.png)"), "png");
     if (name.isEmpty())
         return;
     const bool saved = plotArea->grab().save(name, "PNG");

@@ -26,19 +26,20 @@ public:
     static constexpr std::size_t MAX_LINE = 4096;
 
     /** Calls onLine(std::string_view) for every line the frame completes, in order. */
-    template <typename OnLine>
+    template<typename OnLine>
     void split(const QByteArray &frame, bool linePerFrame, OnLine &&onLine);
     void clear();
 
 private:
-    template <typename OnLine> void endLine(const char *begin, const char *end, OnLine &onLine);
+    template<typename OnLine>
+    void endLine(const char *begin, const char *end, OnLine &onLine);
     void hold(const char *begin, const char *end);
 
     std::string held; // the start of a line that has not ended yet
     bool heldTooLong = false;
 };
 
-template <typename OnLine>
+template<typename OnLine>
 void PlotLineSplitter::split(const QByteArray &frame, bool linePerFrame, OnLine &&onLine)
 {
     const char *p = frame.constData();
@@ -71,7 +72,7 @@ void PlotLineSplitter::split(const QByteArray &frame, bool linePerFrame, OnLine 
         endLine(p, end, onLine);
 }
 
-template <typename OnLine>
+template<typename OnLine>
 void PlotLineSplitter::endLine(const char *begin, const char *end, OnLine &onLine)
 {
     if (held.empty() && !heldTooLong) {

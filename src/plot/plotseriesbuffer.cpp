@@ -130,8 +130,8 @@ qint64 PlotSeriesBuffer::extremesBelow(qint64 from, qint64 keyLimit, Extremes *e
         // A whole run is taken from its summary when it is complete and its last key is below
         // the limit (keys never decrease, so all of its keys are).
         auto wholeRun = [&](qint64 size) {
-            return (offset & (size - 1)) == 0 && offset + size <= held &&
-                   c.keys[offset + size - 1] < keyLimit;
+            return (offset & (size - 1)) == 0 && offset + size <= held
+                   && c.keys[offset + size - 1] < keyLimit;
         };
         bool stop = false;
         while (offset < held && !stop) {

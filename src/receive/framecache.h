@@ -64,9 +64,9 @@ public:
 private:
     struct Record
     {
-        quint64 start;          // position of the first byte in the stream of cached bytes
+        quint64 start; // position of the first byte in the stream of cached bytes
         quint32 length;
-        quint32 msecs : 31;     // time stamp, milliseconds since midnight
+        quint32 msecs : 31; // time stamp, milliseconds since midnight
         quint32 received : 1;
     };
     static_assert(sizeof(Record) == 16, "a cached frame costs 16 bytes beyond its data");

@@ -19,7 +19,8 @@ namespace {
 const QColor MATCH_COLOR(0xff, 0xeb, 0x3b);
 const QColor CURRENT_MATCH_COLOR(0xff, 0x98, 0x00);
 
-template <typename W> W *make(QWidget *parent, const char *name)
+template<typename W>
+W *make(QWidget *parent, const char *name)
 {
     auto *widget = new W(parent);
     widget->setObjectName(QLatin1String(name));

@@ -142,8 +142,8 @@ void RecvPipeline::queueFrame(bool received, const QString &timeStamp, const QBy
     pendingChars += frame.chars;
     arrivedChars += frame.chars;
     // Frames beyond what the area keeps would be cut again at once: drop them before showing.
-    while (pendingFrames.size() > 1 &&
-           pendingChars - pendingFrames.front().chars >= charsWorthShowing()) {
+    while (pendingFrames.size() > 1
+           && pendingChars - pendingFrames.front().chars >= charsWorthShowing()) {
         pendingChars -= pendingFrames.front().chars;
         pendingFrames.pop_front();
         pendingOverflowed = true;
@@ -224,8 +224,8 @@ void RecvPipeline::showPendingFrames(int sliceMs)
             // DISPLAY_STREAM_PERIOD_MS: decided on the rate, not on this update's size, so that
             // the display slows down and speeds up again at the same rate.
             const bool screenfulPerPeriod =
-                shownChars * DISPLAY_PERIOD_MS > DISPLAY_STREAM_CHARS * span ||
-                qint64(lines) * DISPLAY_PERIOD_MS > qint64(display->visibleLines()) * span;
+                shownChars * DISPLAY_PERIOD_MS > DISPLAY_STREAM_CHARS * span
+                || qint64(lines) * DISPLAY_PERIOD_MS > qint64(display->visibleLines()) * span;
             const bool flood =
                 arrivedChars * DISPLAY_STREAM_PERIOD_MS > qint64(DISPLAY_CHAR_BOUND) * span;
             displayPeriodMs = flood                ? DISPLAY_FLOOD_PERIOD_MS

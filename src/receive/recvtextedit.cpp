@@ -79,8 +79,8 @@ void RecvTextEdit::alignVisibleCuts()
             const QRectF rect = blockBoundingRect(block).translated(offset);
             if (rect.top() > bottom)
                 break;
-            if (isCut(block) && block.userState() != layoutGeneration &&
-                block != firstVisibleBlock() && block.previous().isValid()) {
+            if (isCut(block) && block.userState() != layoutGeneration
+                && block != firstVisibleBlock() && block.previous().isValid()) {
                 alignCut(block);
                 // The piece above got shorter: everything below moved up.
                 again = true;

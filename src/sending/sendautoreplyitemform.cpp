@@ -14,11 +14,13 @@
 
 namespace {
 // Translated where they are shown: these are made before any translation is installed.
-const char *const emptyConditionText = QT_TRANSLATE_NOOP("SendAutoReplyItemForm", "判断条件不能为空");
+const char *const emptyConditionText =
+    QT_TRANSLATE_NOOP("SendAutoReplyItemForm", "判断条件不能为空");
 const char *const invalidHexText =
     QT_TRANSLATE_NOOP("SendAutoReplyItemForm", "输入内容不是有效的16进制数据");
 
-template <typename T> T *named(T *widget, const char *name)
+template<typename T>
+T *named(T *widget, const char *name)
 {
     widget->setObjectName(QLatin1String(name));
     return widget;
@@ -48,8 +50,7 @@ SendAutoReplyItemForm::SendAutoReplyItemForm(QWidget *parent, uint32_t index,
     column->addLayout(top);
 
     auto *ifRow = named(new QHBoxLayout, "horizontalLayout_3");
-    autoReplyIfLabel =
-        named(new QLabel(tr("如果收到的字符串包含："), this), "autoReplyIfLabel");
+    autoReplyIfLabel = named(new QLabel(tr("如果收到的字符串包含："), this), "autoReplyIfLabel");
     ifRow->addWidget(autoReplyIfLabel);
     includeStrErrorInfo = named(new QLabel(this), "includeStrErrorInfo");
     includeStrErrorInfo->setStyleSheet(QStringLiteral("color:red"));
@@ -61,8 +62,7 @@ SendAutoReplyItemForm::SendAutoReplyItemForm(QWidget *parent, uint32_t index,
     column->addWidget(autoReplyRecvLineEdit);
 
     auto *thenRow = named(new QHBoxLayout, "horizontalLayout_2");
-    autoReplyThenLabel =
-        named(new QLabel(tr("那么发送以下数据:"), this), "autoReplyThenLabel");
+    autoReplyThenLabel = named(new QLabel(tr("那么发送以下数据:"), this), "autoReplyThenLabel");
     thenRow->addWidget(autoReplyThenLabel);
     autoReplyHexCheckBox =
         named(new QCheckBox(QStringLiteral("Hex"), this), "autoReplyHexCheckBox");

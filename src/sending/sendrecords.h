@@ -7,10 +7,10 @@
 /** One auto-reply rule: when a received frame contains includeStr, send sendStr. */
 struct AutoReplyCfg
 {
-    bool enable = false;    // switched on in the rule dialog
-    QString includeStr;     // text a received frame must contain
-    QString sendStr;        // the reply exactly as typed
-    bool hexSend = false;   // sendStr is hexadecimal text, converted to bytes before sending
+    bool enable = false;  // switched on in the rule dialog
+    QString includeStr;   // text a received frame must contain
+    QString sendStr;      // the reply exactly as typed
+    bool hexSend = false; // sendStr is hexadecimal text, converted to bytes before sending
 
     bool operator==(const AutoReplyCfg &o) const
     {
@@ -23,8 +23,8 @@ struct AutoReplyCfg
 /** One stored multi-send row. */
 struct MultiSendCfg
 {
-    QString str;        // the row's text as typed
-    bool hex = false;   // the text is hexadecimal text
+    QString str;      // the row's text as typed
+    bool hex = false; // the text is hexadecimal text
 
     bool operator==(const MultiSendCfg &o) const { return str == o.str && hex == o.hex; }
     bool operator!=(const MultiSendCfg &o) const { return !(*this == o); }

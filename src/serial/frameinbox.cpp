@@ -40,8 +40,7 @@ std::vector<FrameInbox::Frame> FrameInbox::take(qint64 maxBytes, bool *more)
     std::vector<Frame> taken;
     QMutexLocker lock(&mutex);
     qint64 takenBytes = 0;
-    while (!waiting.empty()
-           && (taken.empty() || waiting.front().size <= maxBytes - takenBytes)) {
+    while (!waiting.empty() && (taken.empty() || waiting.front().size <= maxBytes - takenBytes)) {
         Waiting &next = waiting.front();
         QByteArray data(next.size, Qt::Uninitialized);
         bytes.takeFront(data.data(), next.size);

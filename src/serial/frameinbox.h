@@ -72,7 +72,7 @@ private:
     QMutex mutex;
     std::deque<Waiting> waiting; // oldest first; their bytes, in turn, in bytes
     ByteQueue bytes;
-    bool signalOnPush = true;        // the window stopped looking on its own
+    bool signalOnPush = true; // the window stopped looking on its own
     bool signalledSinceTake = false;
     bool wakeForEveryFrame = false;
 };

@@ -19,7 +19,8 @@ QString openFailureReason(const OpenFailure &failure, bool withGroupHint)
     case QSerialPort::PermissionError:
         if (!failure.accessDenied)
             return QCoreApplication::translate("PortErrors", "串口被其他程序占用");
-        return withGroupHint ? QCoreApplication::translate("PortErrors", "权限不足（请将用户加入 dialout 组）")
+        return withGroupHint ? QCoreApplication::translate("PortErrors",
+                                                           "权限不足（请将用户加入 dialout 组）")
                              : QCoreApplication::translate("PortErrors", "权限不足");
     default:
         return failure.systemText;

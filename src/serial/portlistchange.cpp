@@ -37,7 +37,8 @@ QString portListChangeMessage(const PortListChange &change)
     };
     QString message;
     if (!change.removed.isEmpty())
-        message += QCoreApplication::translate("MainWindow", "%1已被移除  ").arg(names(change.removed));
+        message +=
+            QCoreApplication::translate("MainWindow", "%1已被移除  ").arg(names(change.removed));
     if (!change.added.isEmpty())
         message += QCoreApplication::translate("MainWindow", "新添加%1").arg(names(change.added));
     return message;

@@ -49,8 +49,8 @@ int32_t SpWork::openSerialPort(QString serialPortName, QString serialPortBaudRat
     config->storeSpConfig(
         PortParams{serialPortName, serialPortBaudRate, dataBit, stopBit, parity, flowCtr});
 
-    const PortSettings settings = parsePortSettings(serialPortName, serialPortBaudRate, dataBit,
-                                                    stopBit, parity, flowCtr);
+    const PortSettings settings =
+        parsePortSettings(serialPortName, serialPortBaudRate, dataBit, stopBit, parity, flowCtr);
     if (settings.refused != RefusedPortSetting::None) {
         qDebug("%s", refusedPortSettingMessage(settings.refused));
         return -1;
@@ -66,8 +66,8 @@ int32_t SpWork::openSerialPort(QString serialPortName, QString serialPortBaudRat
         qDebug("Failed to open port %s, error: %s", serialPortName.toLocal8Bit().constData(),
                serialPort->errorString().toLocal8Bit().constData());
         openFailure = {serialPort->error(), serialPort->errorString(),
-                       serialPort->error() == QSerialPort::PermissionError &&
-                           portAccessDenied(serialPortName)};
+                       serialPort->error() == QSerialPort::PermissionError
+                           && portAccessDenied(serialPortName)};
         return -1;
     }
     // Whatever the driver collected before we owned the port belongs to nobody.
@@ -195,8 +195,8 @@ void SpWork::applyModemLines()
         serialPort->clearError();
     }
     // Under hardware flow control RTS belongs to the driver, which refuses to have it set.
-    if (serialPort->flowControl() != QSerialPort::HardwareControl &&
-        !serialPort->setRequestToSend(rts)) {
+    if (serialPort->flowControl() != QSerialPort::HardwareControl
+        && !serialPort->setRequestToSend(rts)) {
         qDebug("RTS not set: %s", qUtf8Printable(serialPort->errorString()));
         serialPort->clearError();
     }

@@ -45,8 +45,9 @@ QString msecsToTimeStamp(int msecs)
     const int s = msecs / 1000 % 60;
     const int m = msecs / 60000 % 60;
     const int h = msecs / 3600000;
-    const char text[] = {char('0' + h / 10), char('0' + h % 10), ':', char('0' + m / 10),
-                         char('0' + m % 10), ':', char('0' + s / 10), char('0' + s % 10), '.',
+    const char text[] = {char('0' + h / 10),   char('0' + h % 10),       ':',
+                         char('0' + m / 10),   char('0' + m % 10),       ':',
+                         char('0' + s / 10),   char('0' + s % 10),       '.',
                          char('0' + ms / 100), char('0' + ms / 10 % 10), char('0' + ms % 10)};
     return QString::fromLatin1(text, int(sizeof text));
 }

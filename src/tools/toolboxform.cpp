@@ -19,8 +19,7 @@ ToolBoxForm::ToolBoxForm(QWidget *parent) : StyledForm(parent)
     xorRadioButton = makeText<QRadioButton>(this, "xorRadioButton", tr("异或(XOR)"));
     checkBitNumLabel = makeText<QLabel>(this, "checkBitNumLabel", tr("校验和字节数 :"));
     checkBitNumComboBox = make<QComboBox>(this, "checkBitNumComboBox");
-    inputHintLabel =
-        makeText<QLabel>(this, "inputHintLabel", tr("请输入要计算的数据(Hex格式) :"));
+    inputHintLabel = makeText<QLabel>(this, "inputHintLabel", tr("请输入要计算的数据(Hex格式) :"));
     errorLabel = make<QLabel>(this, "errorLabel");
     calContentPlainTextEdit = make<QPlainTextEdit>(this, "calContentPlainTextEdit");
     resultLabel = makeText<QLabel>(this, "resultLabel", tr("计算结果为："));

@@ -36,8 +36,7 @@ AboutForm::AboutForm(QWidget *parent) : StyledForm(parent)
     qqlabel = makeLabel(this, "qqlabel", tr("QQ群："));
     qqNumLabel = makeLabel(this, "qqNumLabel", nothingToShow);
     attentionLabel = makeLabel(this, "attentionLabel", tr("关注技术趋势："));
-    wechatIconLabel =
-        makeLabel(this, "wechatIconLabel", tr("微信号：") + nothingToShow);
+    wechatIconLabel = makeLabel(this, "wechatIconLabel", tr("微信号：") + nothingToShow);
     wechatIconLabel->setAlignment(Qt::AlignCenter);
     QMetaObject::connectSlotsByName(this);
 

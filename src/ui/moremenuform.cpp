@@ -88,7 +88,7 @@ void MoreMenuForm::on_aboutBtn_clicked()
 void MoreMenuForm::on_multiSendBtn_clicked()
 {
     verboseDebug("main window x %d,y %d,w %d,h %d", globalMainWindow->x(), globalMainWindow->y(),
-           globalMainWindow->width(), globalMainWindow->height());
+                 globalMainWindow->width(), globalMainWindow->height());
     multiSendForm->show();
 }
 

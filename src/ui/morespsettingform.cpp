@@ -54,8 +54,7 @@ MoreSpSettingForm::MoreSpSettingForm(QWidget *parent) : StyledForm(parent)
     rtsCheckBox = new QCheckBox(QStringLiteral("RTS"), this);
     rtsCheckBox->setObjectName(QStringLiteral("rtsCheckBox"));
     rtsCheckBox->setChecked(globalConfigure->rts);
-    rtsCheckBox->setToolTip(
-        tr("打开串口时及打开期间 RTS 线的状态（硬件流控时由驱动控制）"));
+    rtsCheckBox->setToolTip(tr("打开串口时及打开期间 RTS 线的状态（硬件流控时由驱动控制）"));
     sendBreakBtn = makeButton(this, "sendBreakBtn", tr("发送Break"));
     sendBreakBtn->setToolTip(tr("线路保持 Break 状态 250 毫秒，仅在串口打开时可用"));
     // The application's button rule colours every state alike; a button that only works while

@@ -138,6 +138,6 @@ QString MyStyleSheets::buildStyleSheet(float scale)
             "QLabel#errorLabel, QLabel#splitterNoticeLabel{color: red}")
             .arg(baseFont + 2);
 
-    return general + radioButtons + checkBoxes + lineEdits + plainTextEdits + pushButtons +
-           comboBoxes + listViews + toolTips + formBackgrounds + scrollAreas + labels;
+    return general + radioButtons + checkBoxes + lineEdits + plainTextEdits + pushButtons
+           + comboBoxes + listViews + toolTips + formBackgrounds + scrollAreas + labels;
 }

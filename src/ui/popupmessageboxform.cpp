@@ -8,7 +8,8 @@ const QString redText = QStringLiteral("color:red");
 const QString blackText = QStringLiteral("color:black");
 } // namespace
 
-PopUpMessageBoxForm::PopUpMessageBoxForm(QWidget *parent, const QString &message) : StyledForm(parent)
+PopUpMessageBoxForm::PopUpMessageBoxForm(QWidget *parent, const QString &message)
+    : StyledForm(parent)
 {
     setObjectName(QStringLiteral("PopUpMessageBoxForm"));
     resize(237, 55);

@@ -28,15 +28,14 @@ bool isDecimalDigits(const QString &text)
 SettingForm::SettingForm(QWidget *parent) : StyledForm(parent)
 {
     setObjectName(QStringLiteral("SettingForm"));
-    autoSpliterSettingLabel = makeText<QLabel>(this, "autoSpliterSettingLabel",
-                                               tr("自动分帧间隔时间 :"));
+    autoSpliterSettingLabel =
+        makeText<QLabel>(this, "autoSpliterSettingLabel", tr("自动分帧间隔时间 :"));
     autoSplitterSettingLineEdit =
         makeText<QLineEdit>(this, "autoSplitterSettingLineEdit", QString());
     autoSplitterSettingLineEdit->setAlignment(Qt::AlignCenter);
     autoSplitterSettingUnitLabel =
         makeText<QLabel>(this, "autoSplitterSettingUnitLabel", QStringLiteral("MS"));
-    autoSplitterSettingBtn =
-        makeText<QPushButton>(this, "autoSplitterSettingBtn", tr("确定"));
+    autoSplitterSettingBtn = makeText<QPushButton>(this, "autoSplitterSettingBtn", tr("确定"));
     splitterNoticeLabel = makeText<QLabel>(
         this, "splitterNoticeLabel",
         tr("注意，轻易不要修改该值，修改此值会影响自动分帧的效果。只有出现本来一帧数据"
@@ -67,8 +66,7 @@ void SettingForm::resizeEvent(QResizeEvent *event)
     label->setGeometry(scaled(10), scaled(10), scaled(120), scaled(28));
     field->setGeometry(label->x() + label->width() + scaled(5), label->y(), scaled(50), scaled(28));
     unit->setGeometry(field->x() + field->width() + scaled(1), label->y(), scaled(20), scaled(28));
-    button->setGeometry(unit->x() + unit->width() + scaled(40), label->y(), scaled(70),
-                        scaled(28));
+    button->setGeometry(unit->x() + unit->width() + scaled(40), label->y(), scaled(70), scaled(28));
     splitterNoticeLabel->setGeometry(scaled(15), label->y() + label->height() + scaled(5),
                                      width() - scaled(30), scaled(90));
 }

@@ -27,7 +27,8 @@ MemoryBlock allocateMemoryBlock()
         throw std::bad_alloc();
     return MemoryBlock(static_cast<char *>(block));
 #elif defined(Q_OS_WIN)
-    void *block = VirtualAlloc(nullptr, MEMORY_BLOCK_SIZE, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    void *block =
+        VirtualAlloc(nullptr, MEMORY_BLOCK_SIZE, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     if (!block)
         throw std::bad_alloc();
     return MemoryBlock(static_cast<char *>(block));

@@ -50,33 +50,45 @@ void TestCommandLine::parse_data()
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("errorNames"); // a word the error text must contain
 
-    QTest::newRow("nothing given") << QStringList{} << CommandLine::Run << "" << false << "" << "";
-    QTest::newRow("config and port")
-        << QStringList{"--config", "/tmp/a b.cfg", "--port", "COM3"} << CommandLine::Run
-        << "/tmp/a b.cfg" << false << "COM3" << "";
+    QTest::newRow("nothing given") << QStringList{} << CommandLine::Run << "" << false << ""
+                                   << "";
+    QTest::newRow("config and port") << QStringList{"--config", "/tmp/a b.cfg", "--port", "COM3"}
+                                     << CommandLine::Run << "/tmp/a b.cfg" << false << "COM3"
+                                     << "";
     QTest::newRow("values after =") << QStringList{"--config=x.cfg", "--port=/dev/ttyUSB0"}
-                                    << CommandLine::Run << "x.cfg" << false << "/dev/ttyUSB0" << "";
+                                    << CommandLine::Run << "x.cfg" << false << "/dev/ttyUSB0"
+                                    << "";
     QTest::newRow("user config") << QStringList{"--user-config"} << CommandLine::Run << "" << true
-                                 << "" << "";
-    QTest::newRow("help") << QStringList{"-h"} << CommandLine::ShowHelp << "" << false << "" << "";
+                                 << ""
+                                 << "";
+    QTest::newRow("help") << QStringList{"-h"} << CommandLine::ShowHelp << "" << false << ""
+                          << "";
     QTest::newRow("help wins over a mistake")
-        << QStringList{"--bogus", "--help"} << CommandLine::ShowHelp << "" << false << "" << "";
+        << QStringList{"--bogus", "--help"} << CommandLine::ShowHelp << "" << false << ""
+        << "";
     QTest::newRow("version") << QStringList{"--version"} << CommandLine::ShowVersion << "" << false
-                             << "" << "";
-    QTest::newRow("unknown option") << QStringList{"--bogus"} << CommandLine::Error << "" << false
-                                    << "" << "bogus";
+                             << ""
+                             << "";
+    QTest::newRow("unknown option")
+        << QStringList{"--bogus"} << CommandLine::Error << "" << false << ""
+        << "bogus";
     QTest::newRow("port without its name")
-        << QStringList{"--port"} << CommandLine::Error << "" << false << "" << "port";
+        << QStringList{"--port"} << CommandLine::Error << "" << false << ""
+        << "port";
     // Before, any word was taken and ignored: "zintar COM3" started without opening anything.
     QTest::newRow("bug: a stray word passed unnoticed")
-        << QStringList{"COM3"} << CommandLine::Error << "" << false << "" << "COM3";
+        << QStringList{"COM3"} << CommandLine::Error << "" << false << ""
+        << "COM3";
     QTest::newRow("unknown language")
-        << QStringList{"--lang", "fr"} << CommandLine::Error << "" << false << "" << "fr";
+        << QStringList{"--lang", "fr"} << CommandLine::Error << "" << false << ""
+        << "fr";
     QTest::newRow("language without its value")
-        << QStringList{"--lang"} << CommandLine::Error << "" << false << "" << "lang";
+        << QStringList{"--lang"} << CommandLine::Error << "" << false << ""
+        << "lang";
     QTest::newRow("two places for the settings")
         << QStringList{"--config", "a.cfg", "--user-config"} << CommandLine::Error << "" << false
-        << "" << "--user-config";
+        << ""
+        << "--user-config";
 }
 
 void TestCommandLine::parse()

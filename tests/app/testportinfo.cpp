@@ -38,7 +38,8 @@ void TestPortInfo::listing_data()
     QTest::addColumn<QStringList>("entries");
     QTest::newRow("character order, not number order")
         << PortList{{"COM3", "USB"}, {"COM10", "USB"}} << QStringList{"COM10-USB", "COM3-USB"};
-    QTest::newRow("no description ends in a dash") << PortList{{"COM5", ""}} << QStringList{"COM5-"};
+    QTest::newRow("no description ends in a dash")
+        << PortList{{"COM5", ""}} << QStringList{"COM5-"};
     QTest::newRow("dash inside the description")
         << PortList{{"COM7", "USB-SERIAL CH340"}} << QStringList{"COM7-USB-SERIAL CH340"};
     QTest::newRow("upper case sorts first")
@@ -77,9 +78,11 @@ void TestPortInfo::extraPorts_data()
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<int>("skipped");
     QTest::newRow("unset") << QString() << QStringList{} << 0;
-    QTest::newRow("two paths") << "/dev/pts/3:/tmp/vserial" << QStringList{"/dev/pts/3", "/tmp/vserial"} << 0;
+    QTest::newRow("two paths") << "/dev/pts/3:/tmp/vserial"
+                               << QStringList{"/dev/pts/3", "/tmp/vserial"} << 0;
     QTest::newRow("empty pieces ignored") << ":/dev/pts/4::" << QStringList{"/dev/pts/4"} << 0;
-    QTest::newRow("a dash cannot round-trip") << "/tmp/v-serial:/dev/pts/5" << QStringList{"/dev/pts/5"} << 1;
+    QTest::newRow("a dash cannot round-trip")
+        << "/tmp/v-serial:/dev/pts/5" << QStringList{"/dev/pts/5"} << 1;
 }
 
 void TestPortInfo::extraPorts()

@@ -65,10 +65,14 @@ void TestPortPlaceWatcher::pollsOnlyWhatCannotBeWatched_data()
     QTest::addColumn<QString>("place"); // relative to a temporary directory; empty for none
     QTest::addColumn<QString>("port");
     QTest::addColumn<bool>("polling");
-    QTest::newRow("nothing to watch") << "" << "" << false;
-    QTest::newRow("place and port's directory exist") << "." << "vserial" << false;
-    QTest::newRow("port named in a missing directory") << "" << "later/vserial" << true;
-    QTest::newRow("missing place") << "gone" << "" << true;
+    QTest::newRow("nothing to watch") << ""
+                                      << "" << false;
+    QTest::newRow("place and port's directory exist") << "."
+                                                      << "vserial" << false;
+    QTest::newRow("port named in a missing directory") << ""
+                                                       << "later/vserial" << true;
+    QTest::newRow("missing place") << "gone"
+                                   << "" << true;
 }
 
 void TestPortPlaceWatcher::pollsOnlyWhatCannotBeWatched()

@@ -40,8 +40,8 @@ void TestStartup::answersWithoutADisplay_data()
     QTest::newRow("version") << QStringList{"--version"} << ""
                              << QStringList{"zintar " + programVersion + "\n"};
     QTest::newRow("help") << QStringList{"--help"} << ""
-                          << QStringList{"--config <FILE>", "--user-config", "--port <NAME>",
-                                         "--version", "--lang <zh|en>", "显示本帮助"};
+                          << QStringList{"--config <FILE>", "--user-config",  "--port <NAME>",
+                                         "--version",       "--lang <zh|en>", "显示本帮助"};
     QTest::newRow("help in English by --lang")
         << QStringList{"--lang", "en", "--help"} << "" << QStringList{"Show this help"};
     QTest::newRow("help follows an English system")
@@ -181,9 +181,9 @@ void TestStartup::glIntegrationOnlyWhenChosen()
     // The port is opened after the window is shown, so the platform is fully set up by then.
     auto portOpened = [&] {
         QFile file(dir.filePath(QStringLiteral("duru.cfg")));
-        return file.open(QIODevice::ReadOnly) &&
-               QJsonDocument::fromJson(file.readAll())["sp"]["comPort"].toString() ==
-                   pty.slavePath();
+        return file.open(QIODevice::ReadOnly)
+               && QJsonDocument::fromJson(file.readAll())["sp"]["comPort"].toString()
+                      == pty.slavePath();
     };
     QTRY_VERIFY_WITH_TIMEOUT(portOpened(), 15000);
     QFile maps(QStringLiteral("/proc/%1/maps").arg(zintar.processId()));

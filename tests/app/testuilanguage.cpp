@@ -40,24 +40,60 @@ void TestUiLanguage::chooseUiLanguage_data()
 
     const UiLanguage zh = UiLanguage::Chinese;
     const UiLanguage en = UiLanguage::English;
-    QTest::newRow("American English") << "en-US" << "" << "" << en;
-    QTest::newRow("German, as Qt names it") << "de_DE" << "" << "" << en;
-    QTest::newRow("Japanese") << "ja-JP" << "" << "" << en;
-    QTest::newRow("simplified Chinese") << "zh-CN" << "" << "" << zh;
-    QTest::newRow("traditional Chinese, with its script") << "zh-Hant-TW" << "" << "" << zh;
-    QTest::newRow("bare Chinese") << "zh" << "" << "" << zh;
-    QTest::newRow("Zulu is not Chinese") << "zu-ZA" << "" << "" << en;
-    QTest::newRow("C locale") << "C" << "" << "" << zh;
-    QTest::newRow("C with a codeset") << "C.UTF-8" << "" << "" << zh;
-    QTest::newRow("POSIX") << "POSIX" << "" << "" << zh;
-    QTest::newRow("stored English on a Chinese system") << "zh-CN" << "" << "en" << en;
-    QTest::newRow("stored Chinese on an English system") << "en-US" << "" << "zh" << zh;
-    QTest::newRow("stored empty follows the system") << "de-DE" << "" << "" << en;
-    QTest::newRow("stored nonsense follows the system") << "zh-CN" << "" << "fr" << zh;
-    QTest::newRow("--lang en wins over the system") << "zh-CN" << "en" << "" << en;
-    QTest::newRow("--lang zh wins over the stored key") << "en-US" << "zh" << "en" << zh;
-    QTest::newRow("--lang en wins over stored Chinese") << "C" << "en" << "zh" << en;
-    QTest::newRow("unknown --lang leaves it to the stored key") << "C" << "xx" << "en" << en;
+    QTest::newRow("American English") << "en-US"
+                                      << ""
+                                      << "" << en;
+    QTest::newRow("German, as Qt names it") << "de_DE"
+                                            << ""
+                                            << "" << en;
+    QTest::newRow("Japanese") << "ja-JP"
+                              << ""
+                              << "" << en;
+    QTest::newRow("simplified Chinese") << "zh-CN"
+                                        << ""
+                                        << "" << zh;
+    QTest::newRow("traditional Chinese, with its script") << "zh-Hant-TW"
+                                                          << ""
+                                                          << "" << zh;
+    QTest::newRow("bare Chinese") << "zh"
+                                  << ""
+                                  << "" << zh;
+    QTest::newRow("Zulu is not Chinese") << "zu-ZA"
+                                         << ""
+                                         << "" << en;
+    QTest::newRow("C locale") << "C"
+                              << ""
+                              << "" << zh;
+    QTest::newRow("C with a codeset") << "C.UTF-8"
+                                      << ""
+                                      << "" << zh;
+    QTest::newRow("POSIX") << "POSIX"
+                           << ""
+                           << "" << zh;
+    QTest::newRow("stored English on a Chinese system") << "zh-CN"
+                                                        << ""
+                                                        << "en" << en;
+    QTest::newRow("stored Chinese on an English system") << "en-US"
+                                                         << ""
+                                                         << "zh" << zh;
+    QTest::newRow("stored empty follows the system") << "de-DE"
+                                                     << ""
+                                                     << "" << en;
+    QTest::newRow("stored nonsense follows the system") << "zh-CN"
+                                                        << ""
+                                                        << "fr" << zh;
+    QTest::newRow("--lang en wins over the system") << "zh-CN"
+                                                    << "en"
+                                                    << "" << en;
+    QTest::newRow("--lang zh wins over the stored key") << "en-US"
+                                                        << "zh"
+                                                        << "en" << zh;
+    QTest::newRow("--lang en wins over stored Chinese") << "C"
+                                                        << "en"
+                                                        << "zh" << en;
+    QTest::newRow("unknown --lang leaves it to the stored key") << "C"
+                                                                << "xx"
+                                                                << "en" << en;
 }
 
 void TestUiLanguage::chooseUiLanguage()

@@ -27,8 +27,8 @@ bool isPseudoTerminal(int fd)
 {
     struct stat st;
     // Unix 98 pseudo-terminal slaves have majors 136 to 143.
-    return fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) >= 136 &&
-           major(st.st_rdev) <= 143;
+    return fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) >= 136
+           && major(st.st_rdev) <= 143;
 }
 
 QString pathOf(int fd)
@@ -87,8 +87,8 @@ extern "C" int ioctl(int fd, unsigned long request, ...) __THROW
     int *bits = static_cast<int *>(arg);
     switch (request) {
     case TIOCMGET:
-        *bits = (device.lines.dtr == 1 ? TIOCM_DTR : 0) | (device.lines.rts == 1 ? TIOCM_RTS : 0) |
-                TIOCM_CTS | TIOCM_DSR | TIOCM_CAR;
+        *bits = (device.lines.dtr == 1 ? TIOCM_DTR : 0) | (device.lines.rts == 1 ? TIOCM_RTS : 0)
+                | TIOCM_CTS | TIOCM_DSR | TIOCM_CAR;
         break;
     case TIOCMSET:
         setLines(device.lines, TIOCM_DTR | TIOCM_RTS, 0);
@@ -106,8 +106,8 @@ extern "C" int ioctl(int fd, unsigned long request, ...) __THROW
 
 bool ModemShim::active()
 {
-    return reinterpret_cast<void *>(dlsym(RTLD_DEFAULT, "ioctl")) ==
-           reinterpret_cast<void *>(&::ioctl);
+    return reinterpret_cast<void *>(dlsym(RTLD_DEFAULT, "ioctl"))
+           == reinterpret_cast<void *>(&::ioctl);
 }
 
 ModemShim::Lines ModemShim::lines(const QString &devicePath)

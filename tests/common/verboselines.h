@@ -8,7 +8,10 @@
 class VerboseLinesOn
 {
 public:
-    VerboseLinesOn() { QLoggingCategory::setFilterRules(QStringLiteral("zintar.verbose.debug=true")); }
+    VerboseLinesOn()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("zintar.verbose.debug=true"));
+    }
     ~VerboseLinesOn() { QLoggingCategory::setFilterRules(QString()); }
     VerboseLinesOn(const VerboseLinesOn &) = delete;
     VerboseLinesOn &operator=(const VerboseLinesOn &) = delete;

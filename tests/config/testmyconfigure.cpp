@@ -35,11 +35,11 @@ struct Settings
 
     bool operator==(const Settings &o) const
     {
-        return sp == o.sp && recvHex == o.recvHex && sendHex == o.sendHex &&
-               autoLine == o.autoLine && autoSplitFrame == o.autoSplitFrame &&
-               filterStr == o.filterStr && autoSendInterval == o.autoSendInterval &&
-               history == o.history && autoReply == o.autoReply && multiSend == o.multiSend &&
-               splitterInterval == o.splitterInterval;
+        return sp == o.sp && recvHex == o.recvHex && sendHex == o.sendHex && autoLine == o.autoLine
+               && autoSplitFrame == o.autoSplitFrame && filterStr == o.filterStr
+               && autoSendInterval == o.autoSendInterval && history == o.history
+               && autoReply == o.autoReply && multiSend == o.multiSend
+               && splitterInterval == o.splitterInterval;
     }
 };
 
@@ -62,15 +62,15 @@ char *toString(const Settings &s)
                  s.sp.hwFlowCtr)
             .arg(s.recvHex)
             .arg(s.sendHex)
-            .arg(s.autoLine) +
-        QStringLiteral(" autoSplitFrame=%1 filterStr='%2' autoSendInterval=%3")
-            .arg(s.autoSplitFrame)
-            .arg(s.filterStr)
-            .arg(double(s.autoSendInterval)) +
-        QStringLiteral("\n  history=[%1]\n  autoReply=[%2]\n  multiSend=[%3]\n  interval=%4")
-            .arg(s.history.join(QLatin1Char(',')), rules.join(QLatin1Char(',')),
-                 rows.join(QLatin1Char(',')))
-            .arg(s.splitterInterval);
+            .arg(s.autoLine)
+        + QStringLiteral(" autoSplitFrame=%1 filterStr='%2' autoSendInterval=%3")
+              .arg(s.autoSplitFrame)
+              .arg(s.filterStr)
+              .arg(double(s.autoSendInterval))
+        + QStringLiteral("\n  history=[%1]\n  autoReply=[%2]\n  multiSend=[%3]\n  interval=%4")
+              .arg(s.history.join(QLatin1Char(',')), rules.join(QLatin1Char(',')),
+                   rows.join(QLatin1Char(',')))
+              .arg(s.splitterInterval);
     return qstrdup(text.toUtf8().constData());
 }
 

@@ -92,7 +92,8 @@ void TestGeometry::layout_data()
 
     // 750 x 600 at 1.25 is 937 x 750; offsets 3, 4, 5, 6 and 123 become 3, 5, 6, 7 and 153.
     const QSize design125(937, 750);
-    row("1.25 design: window-sized receive area", 120, design125, "recvPlainTextEdit", {0, 0, 937, 597});
+    row("1.25 design: window-sized receive area", 120, design125, "recvPlainTextEdit",
+        {0, 0, 937, 597});
     row("1.25 design: send button", 120, design125, "sendBtn", {846, 712, 88, 33});
     row("1.25 design: flow box", 120, design125, "flowCtrComboBox", {61, 714, 128, 33});
     row("1.25 design: open button", 120, design125, "openCloseComBtn", {194, 714, 91, 33});
@@ -135,7 +136,7 @@ void TestGeometry::tallerWindowOnlyGrowsTheReceiveArea()
     w->resize(750, 600);
     QTRY_COMPARE(w->size(), QSize(750, 600));
     const char *bottomWidgets[] = {"openCloseComBtn", "sendPlainTextEdit", "recvHexCheckBox",
-                                   "sendBtn", "recvCount", "recvClearBtn"};
+                                   "sendBtn",         "recvCount",         "recvClearBtn"};
     QHash<QString, QRect> before;
     for (const char *name : bottomWidgets)
         before[name] = w->findChild<QWidget *>(name)->geometry();

@@ -100,9 +100,8 @@ void TestRecvArea::menuOffersItsEntriesWithTheirKeys()
         if (!action->shortcut().isEmpty())
             entries.last() += " " + action->shortcut().toString();
     }
-    QCOMPARE(entries, QStringList({"复制 Ctrl+C", "全选 Ctrl+A", "查找… Ctrl+F",
-                                   "波形显示… Ctrl+G", "保存显示内容…", "保存原始数据…",
-                                   "清空接收 Ctrl+L"}));
+    QCOMPARE(entries, QStringList({"复制 Ctrl+C", "全选 Ctrl+A", "查找… Ctrl+F", "波形显示… Ctrl+G",
+                                   "保存显示内容…", "保存原始数据…", "清空接收 Ctrl+L"}));
     // Nothing selected: nothing to copy.
     QVERIFY(!menu->actions().first()->isEnabled());
     menu->close();

@@ -106,19 +106,24 @@ void TestRecvDisplay::rendering_data()
 
     const QByteArray zero("AB\0CD", 5);
     QTest::newRow("text lines stop at a zero byte")
-        << false << true << "" << FrameList{{true, zero}} << "" << "10:00:00.001 收: AB";
+        << false << true << "" << FrameList{{true, zero}} << ""
+        << "10:00:00.001 收: AB";
     QTest::newRow("hex lines show every byte")
-        << true << true << "" << FrameList{{true, zero}} << "" << "10:00:00.001 收: 41 42 00 43 44 ";
+        << true << true << "" << FrameList{{true, zero}} << ""
+        << "10:00:00.001 收: 41 42 00 43 44 ";
     QTest::newRow("markup is shown as sent")
-        << false << true << "" << FrameList{{true, "a<b>&c</b>"}} << "" << "10:00:00.001 收: a<b>&c</b>";
+        << false << true << "" << FrameList{{true, "a<b>&c</b>"}} << ""
+        << "10:00:00.001 收: a<b>&c</b>";
     QTest::newRow("CR LF breaks the line, blanks kept")
-        << false << true << "" << FrameList{{true, "a  b\r\nc"}} << "" << "10:00:00.001 收: a  b\nc";
+        << false << true << "" << FrameList{{true, "a  b\r\nc"}} << ""
+        << "10:00:00.001 收: a  b\nc";
     QTest::newRow("sent frames are text in hex mode")
         << true << true << "" << FrameList{{true, "\x01"}, {false, "AT"}} << ""
         << "10:00:00.001 收: 01 \n10:00:00.002 发: AT";
     QTest::newRow("continuous around a sent frame")
-        << false << false << "" << FrameList{{true, "ab"}, {true, "cd"}, {false, "go"}, {true, "ef"}}
-        << "" << "收: abcd\n发: go\n收: ef";
+        << false << false << ""
+        << FrameList{{true, "ab"}, {true, "cd"}, {false, "go"}, {true, "ef"}} << ""
+        << "收: abcd\n发: go\n收: ef";
     QTest::newRow("continuous hex")
         << true << false << "" << FrameList{{true, "\x01\x02"}, {true, "\x03"}} << ""
         << "收: 01 02 03 ";
@@ -133,10 +138,12 @@ void TestRecvDisplay::rendering_data()
         << "10:00:00.001 收: 41 \n10:00:00.002 发: B";
     QTest::newRow("rebuild to continuous")
         << false << true << "" << FrameList{{true, "ab"}, {true, "cd"}, {false, "go"}, {true, "ef"}}
-        << "autoSplitterFrameCheckBox" << "收: abcd\n发: go\n收: ef";
+        << "autoSplitterFrameCheckBox"
+        << "收: abcd\n发: go\n收: ef";
     QTest::newRow("rebuild to frame lines")
         << false << false << "" << FrameList{{true, "ab"}, {false, "go"}}
-        << "autoSplitterFrameCheckBox" << "10:00:00.001 收: ab\n10:00:00.002 发: go";
+        << "autoSplitterFrameCheckBox"
+        << "10:00:00.001 收: ab\n10:00:00.002 发: go";
 }
 
 void TestRecvDisplay::rendering()
@@ -249,9 +256,12 @@ void TestRecvDisplay::longTextReadsAsOneParagraph_data()
         << false << false << FrameList{{true, sampleText(6000)}}
         << "收: " + QString::fromLatin1(sampleText(6000));
     QTest::newRow("continuous text, frames across the piece size")
-        << false << false << FrameList{{true, sampleText(2000)}, {true, sampleText(2000, 'A')},
-                                       {true, sampleText(2000)}}
-        << "收: " + QString::fromLatin1(sampleText(2000) + sampleText(2000, 'A') + sampleText(2000));
+        << false << false
+        << FrameList{{true, sampleText(2000)},
+                     {true, sampleText(2000, 'A')},
+                     {true, sampleText(2000)}}
+        << "收: "
+               + QString::fromLatin1(sampleText(2000) + sampleText(2000, 'A') + sampleText(2000));
     QTest::newRow("continuous hex")
         << true << false << FrameList{{true, sampleText(1000)}, {true, sampleText(1000, 'A')}}
         << "收: " + bytesToHex(sampleText(1000) + sampleText(1000, 'A'));
@@ -316,7 +326,8 @@ void TestRecvDisplay::liveViewKeepsTheNewestCharacters_data()
     QTest::newRow("byte by byte, continuous") << false << false << 6000 << 1 << 100;
     QTest::newRow("1 MiB burst") << false << true << 1024 << 1024 << 1024;
     QTest::newRow("hex stream beyond the bound") << true << true << 1400 << 1500 << 100;
-    QTest::newRow("hex flood beyond the bound in one update") << true << true << 1400 << 1500 << 1400;
+    QTest::newRow("hex flood beyond the bound in one update")
+        << true << true << 1400 << 1500 << 1400;
     QTest::newRow("continuous stream beyond the bound") << false << false << 5000 << 1000 << 250;
 }
 
@@ -381,7 +392,8 @@ void TestRecvDisplay::continuousParagraphsStayShort()
     QTextDocument *doc = f.widget<QPlainTextEdit>("recvPlainTextEdit")->document();
     QVERIFY(doc->blockCount() > 1);
     for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next())
-        QVERIFY2(b.length() <= RecvView::PARAGRAPH_LIMIT + 300, qPrintable(QString::number(b.length())));
+        QVERIFY2(b.length() <= RecvView::PARAGRAPH_LIMIT + 300,
+                 qPrintable(QString::number(b.length())));
     // Nothing is lost by continuing in new paragraphs: every byte is still shown.
     QCOMPARE(viewText(f), "收: " + bytesToHex(QByteArray(2000 * 100, '\x5a')));
 }
@@ -427,18 +439,19 @@ void TestRecvDisplay::receiveFileLines_data()
     QTest::addColumn<bool>("filterAll");
     QTest::addColumn<FrameList>("frames");
     QTest::addColumn<QByteArray>("file");
-    const FrameList frames{{true, "ab\r\n"}, {true, QByteArray("c\0d", 3)}, {false, "AT\r\n"}, {true, "\x01"}};
+    const FrameList frames{
+        {true, "ab\r\n"}, {true, QByteArray("c\0d", 3)}, {false, "AT\r\n"}, {true, "\x01"}};
     const QByteArray textLines("10:00:00.001 收: ab\n10:00:00.002 收: c\n10:00:00.003 发: AT\n"
                                "10:00:00.004 收: \x01\n");
     QTest::newRow("text lines") << false << true << false << frames << textLines;
-    QTest::newRow("hex lines")
-        << true << true << false << frames
-        << QByteArray("10:00:00.001 收: 61 62 0d 0a \n10:00:00.002 收: 63 00 64 \n"
-                      "10:00:00.003 发: AT\n10:00:00.004 收: 01 \n");
+    QTest::newRow("hex lines") << true << true << false << frames
+                               << QByteArray(
+                                      "10:00:00.001 收: 61 62 0d 0a \n10:00:00.002 收: 63 00 64 \n"
+                                      "10:00:00.003 发: AT\n10:00:00.004 收: 01 \n");
     QTest::newRow("continuous text")
         << false << false << false << frames << QByteArray("收: abc\n发: AT收: \x01");
-    QTest::newRow("continuous hex")
-        << true << false << false << frames << QByteArray("收: 61 62 0d 0a 63 00 64 \n发: AT收: 01 ");
+    QTest::newRow("continuous hex") << true << false << false << frames
+                                    << QByteArray("收: 61 62 0d 0a 63 00 64 \n发: AT收: 01 ");
     QTest::newRow("the filter does not apply to the file")
         << false << true << true << frames << textLines;
 }
@@ -489,7 +502,8 @@ void TestRecvDisplay::receiveFileRefusals()
     box->click();
     QVERIFY(!box->isChecked());
     QCOMPARE(toast->text(), QStringLiteral("没有选择保存文件"));
-    QCOMPARE(toast->pos(), QPoint(box->x() - w->scaled(30), box->y() - box->height() - w->scaled(30)));
+    QCOMPARE(toast->pos(),
+             QPoint(box->x() - w->scaled(30), box->y() - box->height() - w->scaled(30)));
 
     DialogSeam::answerNextSaveFileName(f.dir.path()); // a directory cannot be opened as a file
     box->click();
@@ -519,7 +533,8 @@ void TestRecvDisplay::binaryCaptureDecodesToTheSentBytes()
     // The device writes from its own thread while the window keeps handling frames.
     std::thread device([&pty, &sent] { pty.write(sent); });
     const quint64 expected = quint64(sent.size());
-    QTRY_COMPARE_WITH_TIMEOUT(f.widget<QLabel>("recvCount")->text(), QString::number(expected), 120000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.widget<QLabel>("recvCount")->text(), QString::number(expected),
+                              120000);
     device.join();
     f.widget<QCheckBox>("recvToFileCheckBox")->click(); // closes the file
 

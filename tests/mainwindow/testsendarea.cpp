@@ -134,9 +134,12 @@ void TestSendArea::sendButton_data()
     QTest::addColumn<QString>("shown");
     QTest::newRow("text") << "hello" << false << false << QByteArray("hello") << "hello";
     QTest::newRow("typed \\r\\n") << "ab\\r\\n" << false << false << QByteArray("ab\r\n") << "ab\n";
-    QTest::newRow("auto CR LF") << "ab\\r\\n" << false << true << QByteArray("ab\r\n\r\n") << "ab\n\n";
-    QTest::newRow("spaced hex") << "1F 0A 23" << true << false << QByteArray("\x1f\x0a\x23") << "1F 0A 23";
-    QTest::newRow("compact hex") << "1F0A2" << true << false << QByteArray("\x1f\x0a\x02") << "1F 0A 02";
+    QTest::newRow("auto CR LF") << "ab\\r\\n"
+                                << false << true << QByteArray("ab\r\n\r\n") << "ab\n\n";
+    QTest::newRow("spaced hex") << "1F 0A 23" << true << false << QByteArray("\x1f\x0a\x23")
+                                << "1F 0A 23";
+    QTest::newRow("compact hex") << "1F0A2" << true << false << QByteArray("\x1f\x0a\x02")
+                                 << "1F 0A 02";
     QTest::newRow("single hex digit") << "A" << true << false << QByteArray("\x0a") << "A";
     QTest::newRow("hex ignores auto line") << "01" << true << true << QByteArray("\x01") << "01";
 }
@@ -174,8 +177,10 @@ void TestSendArea::refusals_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("toast");
     QTest::addColumn<int>("toastWidth");
-    QTest::newRow("empty box") << true << false << "" << "输入不能为空" << 150;
-    QTest::newRow("port closed") << false << false << "abc" << "串口未打开" << 250;
+    QTest::newRow("empty box") << true << false << ""
+                               << "输入不能为空" << 150;
+    QTest::newRow("port closed") << false << false << "abc"
+                                 << "串口未打开" << 250;
     const QString badHex = QStringLiteral("请输入有效的16进制格式，如 1F 0A 23 或者 1F0A23");
     QTest::newRow("invalid hex") << true << true << "1G" << badHex << 350;
     QTest::newRow("bug: blanks only in hex") << true << true << "   " << badHex << 350;
@@ -249,9 +254,12 @@ void TestSendArea::timedSendingRefusals_data()
     QTest::addColumn<bool>("hex");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("toast");
-    QTest::newRow("port closed") << false << false << "abc" << "串口未打开";
-    QTest::newRow("empty box") << true << false << "" << "输入框没有有效数据";
-    QTest::newRow("compact hex") << true << true << "0102" << "输入有效的16进制格式，如 1F 0A 23";
+    QTest::newRow("port closed") << false << false << "abc"
+                                 << "串口未打开";
+    QTest::newRow("empty box") << true << false << ""
+                               << "输入框没有有效数据";
+    QTest::newRow("compact hex") << true << true << "0102"
+                                 << "输入有效的16进制格式，如 1F 0A 23";
     QTest::newRow("bug: blanks only in hex") << true << true << " \n "
                                              << "输入有效的16进制格式，如 1F 0A 23";
     QTest::newRow("bug: signed piece") << true << true << "-1"
@@ -300,8 +308,10 @@ void TestSendArea::optionsAreSaved()
     f->window.reset();
     globalConfigure = &reloaded;
     MainWindow second;
-    QCOMPARE(second.findChild<QLineEdit *>("sendAutoFreqLineEdit")->text(), QStringLiteral("3.003"));
-    QCOMPARE(second.findChild<QPlainTextEdit *>("sendPlainTextEdit")->toPlainText(), QStringLiteral("1F 0A"));
+    QCOMPARE(second.findChild<QLineEdit *>("sendAutoFreqLineEdit")->text(),
+             QStringLiteral("3.003"));
+    QCOMPARE(second.findChild<QPlainTextEdit *>("sendPlainTextEdit")->toPlainText(),
+             QStringLiteral("1F 0A"));
     QVERIFY(second.findChild<QCheckBox *>("sendHexCheckBox")->isChecked());
     globalConfigure = f->config.get();
 }
@@ -451,8 +461,8 @@ void TestSendArea::sendFileGoesOutCountedAndNamed()
     QByteArray received;
     std::thread device([&] {
         QByteArray chunk;
-        while (received.size() < data.size() &&
-               !(chunk = pty->read(data.size() - received.size(), 5000)).isEmpty())
+        while (received.size() < data.size()
+               && !(chunk = pty->read(data.size() - received.size(), 5000)).isEmpty())
             received += chunk;
     });
     struct Joiner

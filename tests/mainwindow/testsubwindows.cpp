@@ -60,8 +60,8 @@ void TestSubWindows::createdOnceAndKept_data()
     QTest::addColumn<int>("kind");
     QTest::newRow("tool box") << "ToolBoxForm" << QStringLiteral("工具箱") << int(Qt::Dialog);
     QTest::newRow("settings") << "SettingForm" << QStringLiteral("设置") << int(Qt::Dialog);
-    QTest::newRow("line settings") << "MoreSpSettingForm" << QStringLiteral("Form")
-                                   << int(Qt::Popup);
+    QTest::newRow("line settings")
+        << "MoreSpSettingForm" << QStringLiteral("Form") << int(Qt::Popup);
 }
 
 void TestSubWindows::createdOnceAndKept()

@@ -115,11 +115,11 @@ private:
     {
         static const QHash<int, QByteArray> reasons{
             {200, "OK"}, {202, "Accepted"}, {404, "Not Found"}, {500, "Internal Server Error"}};
-        socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + ' ' +
-                      reasons.value(reply.status, "Status") + "\r\n" +
-                      "Content-Type: application/json\r\n" +
-                      "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n" +
-                      "Connection: close\r\n\r\n" + reply.body);
+        socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + ' '
+                      + reasons.value(reply.status, "Status") + "\r\n"
+                      + "Content-Type: application/json\r\n"
+                      + "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n"
+                      + "Connection: close\r\n\r\n" + reply.body);
         socket->disconnectFromHost();
     }
 

@@ -85,10 +85,9 @@ void TestAesCipher::fips197Examples_data()
     QTest::newRow("AES-192") << int(Aes::Level192)
                              << hex("000102030405060708090a0b0c0d0e0f1011121314151617")
                              << hex("dda97ca4864cdfe06eaf70a0ec0d7191");
-    QTest::newRow("AES-256")
-        << int(Aes::Level256)
-        << hex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f")
-        << hex("8ea2b7ca516745bfeafc49904b496089");
+    QTest::newRow("AES-256") << int(
+        Aes::Level256) << hex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f")
+                             << hex("8ea2b7ca516745bfeafc49904b496089");
     QTest::newRow("unknown level code acts as AES-128")
         << 7 << hex("000102030405060708090a0b0c0d0e0f") << hex("69c4e0d86a7b0430d8cdb78070b4c55a");
 }

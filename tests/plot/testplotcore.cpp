@@ -58,8 +58,9 @@ QList<double> count(int from, int to)
 
 bool sameColumn(const PlotColumn &a, const PlotColumn &b)
 {
-    return a.empty == b.empty && (a.empty || (a.min == b.min && a.max == b.max &&
-                                              a.first == b.first && a.last == b.last));
+    return a.empty == b.empty
+           && (a.empty
+               || (a.min == b.min && a.max == b.max && a.first == b.first && a.last == b.last));
 }
 
 QString describe(const PlotColumn &c)

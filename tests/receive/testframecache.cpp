@@ -47,8 +47,8 @@ void TestFrameCache::cacheTrimsInSteps()
 
     // A frame larger than the whole limit is cut from its front, step by step, down to the limit.
     FrameCache small(limit);
-    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &,
-                                                          const QString &) {});
+    QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     QByteArray big(200000, 'x');
     big[199999] = 'z';
     small.append(true, "00:00:01.000", big);
@@ -63,8 +63,8 @@ void TestFrameCache::cacheCountsPerFrameOverhead()
     // A flood of one-byte frames is bounded like large frames: each frame's record counts.
     const quint64 limit = 1600000;
     FrameCache cache(limit);
-    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &,
-                                                          const QString &) {});
+    QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     for (int i = 0; i < 300000; ++i)
         cache.append(true, "12:00:00.000", QByteArray(1, char(i)));
     qInstallMessageHandler(previous);

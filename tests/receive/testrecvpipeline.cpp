@@ -191,11 +191,11 @@ void TestRecvPipeline::pacing_data()
     QTest::addColumn<QList<qint64>>("updates");
 
     QTest::newRow("a lone frame at once") << every(10, 0, 1, "ping") << QList<qint64>{0};
-    QTest::newRow("a trickle as it comes") << every(100, 0, 3, "ping") << QList<qint64>{0, 100, 200};
+    QTest::newRow("a trickle as it comes")
+        << every(100, 0, 3, "ping") << QList<qint64>{0, 100, 200};
     QTest::newRow("a trickle after a pause")
         << (every(10, 0, 1, "a") + every(10, 1000, 1, "b")) << QList<qint64>{0, 1000};
-    QTest::newRow("a stream every 40 ms")
-        << every(10, 0, 21, "ping") << range(0, 200, 40);
+    QTest::newRow("a stream every 40 ms") << every(10, 0, 21, "ping") << range(0, 200, 40);
     const QByteArray screenful = textLines(30);
     QTest::newRow("a screenful per frame every 500 ms")
         << every(10, 0, 200, screenful) << range(0, 2000, 500);
@@ -268,8 +268,7 @@ void TestRecvPipeline::aStreamIsTakenEveryPeriodWhenAsked_data()
     QTest::addColumn<bool>("everyPeriod");
     QTest::addColumn<QList<qint64>>("takes");
     QTest::addColumn<QList<qint64>>("updates");
-    QTest::newRow("when the display is due")
-        << false << range(0, 2000, 500) << range(0, 2000, 500);
+    QTest::newRow("when the display is due") << false << range(0, 2000, 500) << range(0, 2000, 500);
     QTest::newRow("every period when asked")
         << true << range(0, 2000, 40) << (range(0, 1920, 480) << 2040);
 }
@@ -328,7 +327,7 @@ void TestRecvPipeline::aFloodIsTakenAndShownInSlices()
         QVERIFY2(u.runs.size() <= 8, qPrintable(QString::number(u.at)));
     const QList<RecvRun> runs = s.display.allRuns();
     QCOMPARE(runs.size(), 50);
-    QCOMPARE(runs.first().text, QString());                           // bytes of 0: no text
+    QCOMPARE(runs.first().text, QString());                            // bytes of 0: no text
     QCOMPARE(runs.last().text, QString(100 * 1024, QLatin1Char('1'))); // bytes of 49
     QCOMPARE(s.pipeline.frameCache().size(), 50);
 }
@@ -389,29 +388,37 @@ void TestRecvPipeline::runsAsArrivedAndRebuilt_data()
     QTest::addColumn<QList<RecvRun>>("rebuilt");
     const QString t = "10:00:00.000";
     const Frames run{{true, "a\tb"}, {true, "c\td"}, {false, "go"}, {true, "ef"}};
-    QTest::newRow("frame lines")
-        << false << true << "" << run
-        << QList<RecvRun>{{t + " 收: ", true, "a b"}, {t + " 收: ", true, "c d"},
-                          {t + " 发: ", false, "go"}, {t + " 收: ", true, "ef"}}
-        << QList<RecvRun>{{t + " 收: ", true, "a b"}, {t + " 收: ", true, "c d"},
-                          {t + " 发: ", false, "go"}, {t + " 收: ", true, "ef"}};
+    QTest::newRow("frame lines") << false << true << "" << run
+                                 << QList<RecvRun>{{t + " 收: ", true, "a b"},
+                                                   {t + " 收: ", true, "c d"},
+                                                   {t + " 发: ", false, "go"},
+                                                   {t + " 收: ", true, "ef"}}
+                                 << QList<RecvRun>{{t + " 收: ", true, "a b"},
+                                                   {t + " 收: ", true, "c d"},
+                                                   {t + " 发: ", false, "go"},
+                                                   {t + " 收: ", true, "ef"}};
     // A run continues as plain text as it arrives; rebuilt, as a paragraph's text.
-    QTest::newRow("continuous")
-        << false << false << "" << run
-        << QList<RecvRun>{{"收: ", true, "a b"}, {"", true, "c\td"}, {"发: ", false, "go"},
-                          {"收: ", true, "ef"}}
-        << QList<RecvRun>{{"收: ", true, "a b"}, {"", true, "c d"}, {"发: ", false, "go"},
-                          {"收: ", true, "ef"}};
-    QTest::newRow("continuous hex")
-        << true << false << "" << run
-        << QList<RecvRun>{{"收: ", true, "61 09 62 "}, {"", true, "63 09 64 "},
-                          {"发: ", false, "go"}, {"收: ", true, "65 66 "}}
-        << QList<RecvRun>{{"收: ", true, "61 09 62 "}, {"", true, "63 09 64 "},
-                          {"发: ", false, "go"}, {"收: ", true, "65 66 "}};
+    QTest::newRow("continuous") << false << false << "" << run
+                                << QList<RecvRun>{{"收: ", true, "a b"},
+                                                  {"", true, "c\td"},
+                                                  {"发: ", false, "go"},
+                                                  {"收: ", true, "ef"}}
+                                << QList<RecvRun>{{"收: ", true, "a b"},
+                                                  {"", true, "c d"},
+                                                  {"发: ", false, "go"},
+                                                  {"收: ", true, "ef"}};
+    QTest::newRow("continuous hex") << true << false << "" << run
+                                    << QList<RecvRun>{{"收: ", true, "61 09 62 "},
+                                                      {"", true, "63 09 64 "},
+                                                      {"发: ", false, "go"},
+                                                      {"收: ", true, "65 66 "}}
+                                    << QList<RecvRun>{{"收: ", true, "61 09 62 "},
+                                                      {"", true, "63 09 64 "},
+                                                      {"发: ", false, "go"},
+                                                      {"收: ", true, "65 66 "}};
     // Hidden frames do not end a run: the next shown received frame continues it.
     QTest::newRow("continuous, filtered")
-        << false << false << "d" << run
-        << QList<RecvRun>{{"收: ", true, "c d"}}
+        << false << false << "d" << run << QList<RecvRun>{{"收: ", true, "c d"}}
         << QList<RecvRun>{{"收: ", true, "c d"}};
     QTest::newRow("filter on hex pairs")
         << true << true << "09 62" << run << QList<RecvRun>{{t + " 收: ", true, "61 09 62 "}}

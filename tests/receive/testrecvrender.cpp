@@ -26,17 +26,23 @@ void TestRecvRender::renderings_data()
     QTest::addColumn<QString>("display");
     QTest::addColumn<QString>("plain");
     const QString nbsp(QChar::Nbsp);
-    QTest::newRow("zero byte ends the text") << QByteArray("AB\0CD", 5) << "AB" << "AB" << "AB";
-    QTest::newRow("markup is data")
-        << QByteArray("a<b>&c</b> \"q\"") << "a<b>&c</b> \"q\"" << "a<b>&c</b>" + nbsp + "\"q\""
-        << "a<b>&c</b> \"q\"";
-    QTest::newRow("blanks kept, CR LF breaks the line")
-        << QByteArray("a  b\r\nc") << "a  b\r\nc" << "a" + nbsp + nbsp + "b\nc" << "a  b\nc";
+    QTest::newRow("zero byte ends the text") << QByteArray("AB\0CD", 5) << "AB"
+                                             << "AB"
+                                             << "AB";
+    QTest::newRow("markup is data") << QByteArray("a<b>&c</b> \"q\"") << "a<b>&c</b> \"q\""
+                                    << "a<b>&c</b>" + nbsp + "\"q\""
+                                    << "a<b>&c</b> \"q\"";
+    QTest::newRow("blanks kept, CR LF breaks the line") << QByteArray("a  b\r\nc") << "a  b\r\nc"
+                                                        << "a" + nbsp + nbsp + "b\nc"
+                                                        << "a  b\nc";
     // In a paragraph, other white space reads as markup white space: one blank per run. As
     // plain text, every line end breaks the line.
-    QTest::newRow("tabs and lone line ends")
-        << QByteArray("a\t\nb\rc") << "a\t\nb\rc" << "a b c" << "a\t\nb\nc";
-    QTest::newRow("UTF-8") << QByteArray("温度") << "温度" << "温度" << "温度";
+    QTest::newRow("tabs and lone line ends") << QByteArray("a\t\nb\rc") << "a\t\nb\rc"
+                                             << "a b c"
+                                             << "a\t\nb\nc";
+    QTest::newRow("UTF-8") << QByteArray("温度") << "温度"
+                           << "温度"
+                           << "温度";
 }
 
 void TestRecvRender::renderings()
@@ -93,14 +99,28 @@ void TestRecvRender::frameRuns_data()
     const QString nbsp(QChar::Nbsp);
     const int line = int(FrameLayout::Line), header = int(FrameLayout::ReceivedParagraph),
               more = int(FrameLayout::Continuation), sent = int(FrameLayout::SentParagraph);
-    QTest::newRow("received line") << line << true << false << true << QByteArray("a b") << t + " 收: " << "a" + nbsp + "b";
-    QTest::newRow("received line in hex") << line << true << true << true << QByteArray("\x01\xff") << t + " 收: " << "01 ff ";
-    QTest::newRow("sent line is text in hex mode") << line << false << true << true << QByteArray("AT") << t + " 发: " << "AT";
-    QTest::newRow("first of a received run") << header << true << false << true << QByteArray("a\tb") << "收: " << "a b";
-    QTest::newRow("run continues as plain text") << more << true << false << true << QByteArray("a\tb\r") << "" << "a\tb\n";
-    QTest::newRow("rebuilt run continues as a paragraph's text") << more << true << false << false << QByteArray("a\tb\r") << "" << "a b ";
-    QTest::newRow("run continues in hex") << more << true << true << true << QByteArray("\r") << "" << "0d ";
-    QTest::newRow("sent paragraph") << sent << false << true << true << QByteArray("go") << "发: " << "go";
+    QTest::newRow("received line")
+        << line << true << false << true << QByteArray("a b") << t + " 收: "
+        << "a" + nbsp + "b";
+    QTest::newRow("received line in hex")
+        << line << true << true << true << QByteArray("\x01\xff") << t + " 收: "
+        << "01 ff ";
+    QTest::newRow("sent line is text in hex mode")
+        << line << false << true << true << QByteArray("AT") << t + " 发: "
+        << "AT";
+    QTest::newRow("first of a received run")
+        << header << true << false << true << QByteArray("a\tb") << "收: "
+        << "a b";
+    QTest::newRow("run continues as plain text")
+        << more << true << false << true << QByteArray("a\tb\r") << ""
+        << "a\tb\n";
+    QTest::newRow("rebuilt run continues as a paragraph's text")
+        << more << true << false << false << QByteArray("a\tb\r") << ""
+        << "a b ";
+    QTest::newRow("run continues in hex") << more << true << true << true << QByteArray("\r") << ""
+                                          << "0d ";
+    QTest::newRow("sent paragraph") << sent << false << true << true << QByteArray("go") << "发: "
+                                    << "go";
 }
 
 void TestRecvRender::frameRuns()
@@ -128,14 +148,22 @@ void TestRecvRender::fileLines_data()
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QString>("line");
     const QString t = "10:20:30.456";
-    QTest::newRow("frame, received text") << true << true << false << false << QByteArray("ok") << t + " 收: ok\n";
-    QTest::newRow("frame, received hex") << true << true << true << false << QByteArray("\x01\xff") << t + " 收: 01 ff \n";
-    QTest::newRow("frame, sent text even in hex mode") << true << false << true << false << QByteArray("AT") << t + " 发: AT\n";
-    QTest::newRow("frame, CR LF dropped") << true << false << false << false << QByteArray("AT\r\n") << t + " 发: AT\n";
-    QTest::newRow("frame, zero byte ends text") << true << true << false << false << QByteArray("a\0b", 3) << t + " 收: a\n";
-    QTest::newRow("continuous, first received") << false << true << false << true << QByteArray("ab") << "收: ab";
-    QTest::newRow("continuous, following received") << false << true << false << false << QByteArray("cd\r\n") << "cd";
-    QTest::newRow("continuous, sent") << false << false << false << false << QByteArray("go") << "\n发: go";
+    QTest::newRow("frame, received text")
+        << true << true << false << false << QByteArray("ok") << t + " 收: ok\n";
+    QTest::newRow("frame, received hex")
+        << true << true << true << false << QByteArray("\x01\xff") << t + " 收: 01 ff \n";
+    QTest::newRow("frame, sent text even in hex mode")
+        << true << false << true << false << QByteArray("AT") << t + " 发: AT\n";
+    QTest::newRow("frame, CR LF dropped")
+        << true << false << false << false << QByteArray("AT\r\n") << t + " 发: AT\n";
+    QTest::newRow("frame, zero byte ends text")
+        << true << true << false << false << QByteArray("a\0b", 3) << t + " 收: a\n";
+    QTest::newRow("continuous, first received")
+        << false << true << false << true << QByteArray("ab") << "收: ab";
+    QTest::newRow("continuous, following received")
+        << false << true << false << false << QByteArray("cd\r\n") << "cd";
+    QTest::newRow("continuous, sent")
+        << false << false << false << false << QByteArray("go") << "\n发: go";
 }
 
 void TestRecvRender::fileLines()

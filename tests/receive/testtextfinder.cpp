@@ -5,7 +5,8 @@
 Q_DECLARE_METATYPE(QVector<TextMatch>)
 
 namespace QTest {
-template <> char *toString(const QVector<TextMatch> &matches)
+template<>
+char *toString(const QVector<TextMatch> &matches)
 {
     QStringList parts;
     for (const TextMatch &match : matches)

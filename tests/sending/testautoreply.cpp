@@ -44,7 +44,8 @@ SendAutoReplyForm *showDialog(MainWindow *w)
     return forms.size() == 1 ? forms.first() : nullptr;
 }
 
-template <typename T> T *part(SendAutoReplyItemForm *item, const char *name)
+template<typename T>
+T *part(SendAutoReplyItemForm *item, const char *name)
 {
     return item->findChild<T *>(QLatin1String(name));
 }

@@ -44,7 +44,8 @@ void TestHexConvert::hexToBytes_data()
     QTest::newRow("upper and lower") << "aB cD" << QByteArray("\xab\xcd");
     QTest::newRow("single digit") << "A" << QByteArray("\x0a");
     QTest::newRow("empty") << "" << QByteArray();
-    QTest::newRow("line breaks and runs of blanks") << " 01\n02 \t 03 " << QByteArray("\x01\x02\x03");
+    QTest::newRow("line breaks and runs of blanks")
+        << " 01\n02 \t 03 " << QByteArray("\x01\x02\x03");
     // Unvalidated text: groups of three characters, a group that does not parse gives 0x00.
     QTest::newRow("compact text: three-digit groups give zero")
         << "1F0A23" << QByteArray("\x00\x00", 2);
@@ -120,10 +121,14 @@ void TestHexConvert::spaceHexPairs_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("spaced");
-    QTest::newRow("even") << "1F0A23" << "1F 0A 23";
-    QTest::newRow("odd last digit gets a zero") << "1F0A2" << "1F 0A 02";
-    QTest::newRow("single digit") << "A" << "0A";
-    QTest::newRow("surrounding blanks") << "  1F0A  " << "1F 0A";
+    QTest::newRow("even") << "1F0A23"
+                          << "1F 0A 23";
+    QTest::newRow("odd last digit gets a zero") << "1F0A2"
+                                                << "1F 0A 02";
+    QTest::newRow("single digit") << "A"
+                                  << "0A";
+    QTest::newRow("surrounding blanks") << "  1F0A  "
+                                        << "1F 0A";
 }
 
 void TestHexConvert::spaceHexPairs()

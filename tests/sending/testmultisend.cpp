@@ -35,7 +35,8 @@ MultiSendForm *showMultiSend(MainWindow *w)
     return forms.size() == 1 ? forms.first() : nullptr;
 }
 
-template <typename T> T *part(MultiSendItemForm *row, const char *name)
+template<typename T>
+T *part(MultiSendItemForm *row, const char *name)
 {
     return row->findChild<T *>(QLatin1String(name));
 }

@@ -24,15 +24,27 @@ void TestSendCompose::manualSend_data()
     QTest::addColumn<int>("result");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("text") << "abc" << false << false << int(ComposedSend::Ok) << QByteArray("abc") << "abc";
-    QTest::newRow("typed \\r\\n escape") << "ab\\r\\n" << false << false << int(ComposedSend::Ok) << QByteArray("ab\r\n") << "ab\r\n";
-    QTest::newRow("escape and auto line") << "ab\\r\\n" << false << true << int(ComposedSend::Ok) << QByteArray("ab\r\n\r\n") << "ab\r\n\r\n";
-    QTest::newRow("UTF-8") << "温" << false << false << int(ComposedSend::Ok) << QByteArray("温") << "温";
-    QTest::newRow("spaced hex shown as typed") << "1F 0A 23" << true << false << int(ComposedSend::Ok) << QByteArray("\x1f\x0a\x23") << "1F 0A 23";
-    QTest::newRow("compact hex re-spaced") << "1F0A2" << true << false << int(ComposedSend::Ok) << QByteArray("\x1f\x0a\x02") << "1F 0A 02";
-    QTest::newRow("single hex digit") << "A" << true << true << int(ComposedSend::Ok) << QByteArray("\x0a") << "A";
-    QTest::newRow("invalid hex") << "1G" << true << false << int(ComposedSend::InvalidHex) << QByteArray() << QString();
-    QTest::newRow("empty") << "" << false << false << int(ComposedSend::Empty) << QByteArray() << QString();
+    QTest::newRow("text") << "abc" << false << false << int(ComposedSend::Ok) << QByteArray("abc")
+                          << "abc";
+    QTest::newRow("typed \\r\\n escape")
+        << "ab\\r\\n"
+        << false << false << int(ComposedSend::Ok) << QByteArray("ab\r\n") << "ab\r\n";
+    QTest::newRow("escape and auto line")
+        << "ab\\r\\n"
+        << false << true << int(ComposedSend::Ok) << QByteArray("ab\r\n\r\n") << "ab\r\n\r\n";
+    QTest::newRow("UTF-8") << "温" << false << false << int(ComposedSend::Ok) << QByteArray("温")
+                           << "温";
+    QTest::newRow("spaced hex shown as typed")
+        << "1F 0A 23" << true << false << int(ComposedSend::Ok) << QByteArray("\x1f\x0a\x23")
+        << "1F 0A 23";
+    QTest::newRow("compact hex re-spaced") << "1F0A2" << true << false << int(ComposedSend::Ok)
+                                           << QByteArray("\x1f\x0a\x02") << "1F 0A 02";
+    QTest::newRow("single hex digit")
+        << "A" << true << true << int(ComposedSend::Ok) << QByteArray("\x0a") << "A";
+    QTest::newRow("invalid hex") << "1G" << true << false << int(ComposedSend::InvalidHex)
+                                 << QByteArray() << QString();
+    QTest::newRow("empty") << "" << false << false << int(ComposedSend::Empty) << QByteArray()
+                           << QString();
 }
 
 void TestSendCompose::manualSend()
@@ -60,11 +72,17 @@ void TestSendCompose::timedSend_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("shown");
     QTest::newRow("two lines joined by one blank, CR LF on bytes only")
-        << "one\n  two " << false << true << int(ComposedSend::Ok) << QByteArray("one two\r\n") << "one two";
-    QTest::newRow("escape not read") << "a\\r\\n" << false << false << int(ComposedSend::Ok) << QByteArray("a\\r\\n") << "a\\r\\n";
-    QTest::newRow("spaced hex") << " 01\n02 " << true << false << int(ComposedSend::Ok) << QByteArray("\x01\x02") << "01 02";
-    QTest::newRow("compact hex refused") << "0102" << true << false << int(ComposedSend::InvalidHex) << QByteArray() << "0102";
-    QTest::newRow("blank only") << " \n " << false << false << int(ComposedSend::Empty) << QByteArray() << QString();
+        << "one\n  two " << false << true << int(ComposedSend::Ok) << QByteArray("one two\r\n")
+        << "one two";
+    QTest::newRow("escape not read")
+        << "a\\r\\n"
+        << false << false << int(ComposedSend::Ok) << QByteArray("a\\r\\n") << "a\\r\\n";
+    QTest::newRow("spaced hex") << " 01\n02 " << true << false << int(ComposedSend::Ok)
+                                << QByteArray("\x01\x02") << "01 02";
+    QTest::newRow("compact hex refused")
+        << "0102" << true << false << int(ComposedSend::InvalidHex) << QByteArray() << "0102";
+    QTest::newRow("blank only") << " \n " << false << false << int(ComposedSend::Empty)
+                                << QByteArray() << QString();
 }
 
 void TestSendCompose::timedSend()

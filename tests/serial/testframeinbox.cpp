@@ -66,11 +66,21 @@ void TestFrameInbox::signalling()
     QList<int> seen;
     for (QChar step : steps) {
         switch (step.toLatin1()) {
-        case 'p': inbox.push(QStringLiteral("00:00:00.000"), QByteArray("x")); break;
-        case 't': inbox.takeAll(); break;
-        case 'o': inbox.take(1); break;
-        case 'w': inbox.setWakeForEveryFrame(true); break;
-        case 'q': inbox.setWakeForEveryFrame(false); break;
+        case 'p':
+            inbox.push(QStringLiteral("00:00:00.000"), QByteArray("x"));
+            break;
+        case 't':
+            inbox.takeAll();
+            break;
+        case 'o':
+            inbox.take(1);
+            break;
+        case 'w':
+            inbox.setWakeForEveryFrame(true);
+            break;
+        case 'q':
+            inbox.setWakeForEveryFrame(false);
+            break;
         }
         seen << count;
     }
@@ -166,8 +176,9 @@ void TestFrameInbox::streamFromAnotherThreadArrivesWholeAndInOrder()
     constexpr int FRAMES = 200000;
     FrameInbox inbox;
     std::atomic<int> signalCount{0};
-    connect(&inbox, &FrameInbox::framesWaiting, this, [&signalCount] { ++signalCount; },
-            Qt::DirectConnection);
+    connect(
+        &inbox, &FrameInbox::framesWaiting, this, [&signalCount] { ++signalCount; },
+        Qt::DirectConnection);
     std::thread worker([&inbox, sizeCycle] {
         for (int i = 0; i < FRAMES; ++i)
             inbox.push(QString::number(i), testFrame(i, sizeCycle));

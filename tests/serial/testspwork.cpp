@@ -387,8 +387,8 @@ void TestSpWork::quietLineFlushesFrame()
     QVERIFY2(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d$").match(stamp).hasMatch(),
              qPrintable(stamp));
     const int age =
-        (QTime::fromString(stamp, "hh:mm:ss.zzz").msecsTo(QTime::currentTime()) + 86400000) %
-        86400000; // across midnight too
+        (QTime::fromString(stamp, "hh:mm:ss.zzz").msecsTo(QTime::currentTime()) + 86400000)
+        % 86400000; // across midnight too
     QVERIFY2(age < 5000, qPrintable(stamp));
 
     // Bytes after the quiet make a frame of their own (a repeated hand-over would show up here

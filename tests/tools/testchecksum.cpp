@@ -41,11 +41,11 @@ void TestChecksum::checksumText_data()
     QTest::newRow("76500, four bytes") << ff300 << ChecksumMode::Sum << 3 << "0x00012ad4";
     QTest::newRow("sum without a byte count") << ffTwice << ChecksumMode::Sum << -1 << "";
     QTest::newRow("sum, index past the list") << ffTwice << ChecksumMode::Sum << 4 << "";
-    QTest::newRow("xor of high bytes") << QByteArray("\x12\x34\xd6") << ChecksumMode::Xor << 0
-                                       << "0xf0";
+    QTest::newRow("xor of high bytes")
+        << QByteArray("\x12\x34\xd6") << ChecksumMode::Xor << 0 << "0xf0";
     // The exclusive or always shows one byte, whatever the list says.
-    QTest::newRow("xor ignores the byte count") << QByteArray("\xab") << ChecksumMode::Xor << 3
-                                                << "0xab";
+    QTest::newRow("xor ignores the byte count")
+        << QByteArray("\xab") << ChecksumMode::Xor << 3 << "0xab";
 }
 
 void TestChecksum::checksumText()

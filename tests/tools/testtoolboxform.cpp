@@ -117,16 +117,25 @@ void TestToolBoxForm::typedInputGivesResult_data()
     QTest::addColumn<QString>("error");
 
     const QString bad = QStringLiteral("请输入正确的16进制数据");
-    QTest::newRow("empty input") << "" << false << 0 << "0x00" << "";
-    QTest::newRow("sum of 01 02 03") << "01 02 03" << false << 0 << "0x06" << "";
-    QTest::newRow("xor of 01 02 03") << "01 02 03" << true << 0 << "0x00" << "";
-    QTest::newRow("FF FF, one byte") << "FF FF" << false << 0 << "0xfe" << "";
-    QTest::newRow("FF FF, two bytes") << "FF FF" << false << 1 << "0x01fe" << "";
-    QTest::newRow("FF FF, four bytes") << "FF FF" << false << 3 << "0x000001fe" << "";
+    QTest::newRow("empty input") << "" << false << 0 << "0x00"
+                                 << "";
+    QTest::newRow("sum of 01 02 03") << "01 02 03" << false << 0 << "0x06"
+                                     << "";
+    QTest::newRow("xor of 01 02 03") << "01 02 03" << true << 0 << "0x00"
+                                     << "";
+    QTest::newRow("FF FF, one byte") << "FF FF" << false << 0 << "0xfe"
+                                     << "";
+    QTest::newRow("FF FF, two bytes") << "FF FF" << false << 1 << "0x01fe"
+                                      << "";
+    QTest::newRow("FF FF, four bytes") << "FF FF" << false << 3 << "0x000001fe"
+                                       << "";
     QTest::newRow("300 x FF, two bytes")
-        << QStringLiteral("FF ").repeated(300).trimmed() << false << 1 << "0x2ad4" << "";
-    QTest::newRow("pairs on two lines") << "1f\n0A" << false << 0 << "0x29" << "";
-    QTest::newRow("single digit") << "A" << false << 0 << "0x0a" << "";
+        << QStringLiteral("FF ").repeated(300).trimmed() << false << 1 << "0x2ad4"
+        << "";
+    QTest::newRow("pairs on two lines") << "1f\n0A" << false << 0 << "0x29"
+                                        << "";
+    QTest::newRow("single digit") << "A" << false << 0 << "0x0a"
+                                  << "";
     QTest::newRow("pairs without blank") << "1F0A" << false << 0 << "" << bad;
     QTest::newRow("short last group") << "1F 0" << false << 0 << "" << bad;
     QTest::newRow("not hex digits") << "GG" << true << 0 << "" << bad;

@@ -83,34 +83,88 @@ void TestLanguageWindows::windowsShowTheirLanguage_data()
 
     const UiLanguage zh = UiLanguage::Chinese;
     const UiLanguage en = UiLanguage::English;
-    QTest::newRow("main title zh") << zh << "main" << "" << "Zintar串口调试助手 V3.9.1";
-    QTest::newRow("main title en") << en << "main" << "" << "Zintar Serial Assistant V3.9.1";
-    QTest::newRow("open button zh") << zh << "main" << "openCloseComBtn" << "打开串口";
-    QTest::newRow("open button en") << en << "main" << "openCloseComBtn" << "Open";
-    QTest::newRow("frames box zh") << zh << "main" << "autoSplitterFrameCheckBox" << "自动分帧";
-    QTest::newRow("frames box en") << en << "main" << "autoSplitterFrameCheckBox" << "Frames";
-    QTest::newRow("clear zh") << zh << "main" << "recvClearBtn" << "清除接收";
-    QTest::newRow("clear en") << en << "main" << "recvClearBtn" << "Clear";
-    QTest::newRow("menu entry zh") << zh << "MoreMenuForm" << "toolBoxBtn" << "工具箱";
-    QTest::newRow("menu entry en") << en << "MoreMenuForm" << "toolBoxBtn" << "Toolbox";
-    QTest::newRow("tool box title zh") << zh << "ToolBoxForm" << "" << "工具箱";
-    QTest::newRow("tool box title en") << en << "ToolBoxForm" << "" << "Toolbox";
-    QTest::newRow("tool box sum zh") << zh << "ToolBoxForm" << "sumRadioButton" << "累加和";
-    QTest::newRow("tool box sum en") << en << "ToolBoxForm" << "sumRadioButton" << "Sum";
-    QTest::newRow("line settings zh") << zh << "MoreSpSettingForm" << "parityLabel" << "奇偶校验";
-    QTest::newRow("line settings en") << en << "MoreSpSettingForm" << "parityLabel" << "Parity";
-    QTest::newRow("settings zh") << zh << "SettingForm" << "autoSplitterSettingBtn" << "确定";
-    QTest::newRow("settings en") << en << "SettingForm" << "autoSplitterSettingBtn" << "OK";
-    QTest::newRow("auto reply title zh") << zh << "SendAutoReplyForm" << "" << "自动回复";
-    QTest::newRow("auto reply title en") << en << "SendAutoReplyForm" << "" << "Auto reply";
-    QTest::newRow("find bar zh") << zh << "main" << "findNextBtn" << "下一个";
-    QTest::newRow("find bar en") << en << "main" << "findNextBtn" << "Next";
-    QTest::newRow("tool box CRC en") << en << "ToolBoxForm" << "crcKindLabel" << "Algorithm:";
-    QTest::newRow("plot title zh") << zh << "PlotForm" << "" << "波形显示";
-    QTest::newRow("plot title en") << en << "PlotForm" << "" << "Plot";
-    QTest::newRow("plot pause en") << en << "PlotForm" << "plotPauseBtn" << "Pause";
+    QTest::newRow("main title zh") << zh << "main"
+                                   << ""
+                                   << "Zintar串口调试助手 V3.9.1";
+    QTest::newRow("main title en") << en << "main"
+                                   << ""
+                                   << "Zintar Serial Assistant V3.9.1";
+    QTest::newRow("open button zh") << zh << "main"
+                                    << "openCloseComBtn"
+                                    << "打开串口";
+    QTest::newRow("open button en") << en << "main"
+                                    << "openCloseComBtn"
+                                    << "Open";
+    QTest::newRow("frames box zh") << zh << "main"
+                                   << "autoSplitterFrameCheckBox"
+                                   << "自动分帧";
+    QTest::newRow("frames box en") << en << "main"
+                                   << "autoSplitterFrameCheckBox"
+                                   << "Frames";
+    QTest::newRow("clear zh") << zh << "main"
+                              << "recvClearBtn"
+                              << "清除接收";
+    QTest::newRow("clear en") << en << "main"
+                              << "recvClearBtn"
+                              << "Clear";
+    QTest::newRow("menu entry zh") << zh << "MoreMenuForm"
+                                   << "toolBoxBtn"
+                                   << "工具箱";
+    QTest::newRow("menu entry en") << en << "MoreMenuForm"
+                                   << "toolBoxBtn"
+                                   << "Toolbox";
+    QTest::newRow("tool box title zh") << zh << "ToolBoxForm"
+                                       << ""
+                                       << "工具箱";
+    QTest::newRow("tool box title en") << en << "ToolBoxForm"
+                                       << ""
+                                       << "Toolbox";
+    QTest::newRow("tool box sum zh") << zh << "ToolBoxForm"
+                                     << "sumRadioButton"
+                                     << "累加和";
+    QTest::newRow("tool box sum en") << en << "ToolBoxForm"
+                                     << "sumRadioButton"
+                                     << "Sum";
+    QTest::newRow("line settings zh") << zh << "MoreSpSettingForm"
+                                      << "parityLabel"
+                                      << "奇偶校验";
+    QTest::newRow("line settings en") << en << "MoreSpSettingForm"
+                                      << "parityLabel"
+                                      << "Parity";
+    QTest::newRow("settings zh") << zh << "SettingForm"
+                                 << "autoSplitterSettingBtn"
+                                 << "确定";
+    QTest::newRow("settings en") << en << "SettingForm"
+                                 << "autoSplitterSettingBtn"
+                                 << "OK";
+    QTest::newRow("auto reply title zh") << zh << "SendAutoReplyForm"
+                                         << ""
+                                         << "自动回复";
+    QTest::newRow("auto reply title en") << en << "SendAutoReplyForm"
+                                         << ""
+                                         << "Auto reply";
+    QTest::newRow("find bar zh") << zh << "main"
+                                 << "findNextBtn"
+                                 << "下一个";
+    QTest::newRow("find bar en") << en << "main"
+                                 << "findNextBtn"
+                                 << "Next";
+    QTest::newRow("tool box CRC en") << en << "ToolBoxForm"
+                                     << "crcKindLabel"
+                                     << "Algorithm:";
+    QTest::newRow("plot title zh") << zh << "PlotForm"
+                                   << ""
+                                   << "波形显示";
+    QTest::newRow("plot title en") << en << "PlotForm"
+                                   << ""
+                                   << "Plot";
+    QTest::newRow("plot pause en") << en << "PlotForm"
+                                   << "plotPauseBtn"
+                                   << "Pause";
     // Values the port and the settings file use: the same words in both languages.
-    QTest::newRow("stored parity en") << en << "MoreSpSettingForm" << "parityComboBox" << "None";
+    QTest::newRow("stored parity en") << en << "MoreSpSettingForm"
+                                      << "parityComboBox"
+                                      << "None";
 }
 
 void TestLanguageWindows::windowsShowTheirLanguage()

@@ -178,13 +178,12 @@ void TestMoreSpSettingForm::startsFromTheNextOpensValues_data()
 {
     QTest::addColumn<QStringList>("stored");
     QTest::addColumn<QStringList>("used");
-    QTest::newRow("stored values offered") << QStringList{"7", "2", "Even"}
-                                           << QStringList{"7", "2", "Even"};
+    QTest::newRow("stored values offered")
+        << QStringList{"7", "2", "Even"} << QStringList{"7", "2", "Even"};
     // "odd" is not one of the entries: both the pop-up and the next open fall back to "None".
-    QTest::newRow("lower-case parity") << QStringList{"6", "1.5", "odd"}
-                                       << QStringList{"6", "1.5", "None"};
-    QTest::newRow("nothing offered") << QStringList{"9", "3", ""}
-                                     << QStringList{"8", "1", "None"};
+    QTest::newRow("lower-case parity")
+        << QStringList{"6", "1.5", "odd"} << QStringList{"6", "1.5", "None"};
+    QTest::newRow("nothing offered") << QStringList{"9", "3", ""} << QStringList{"8", "1", "None"};
 }
 
 void TestMoreSpSettingForm::startsFromTheNextOpensValues()

@@ -11,6 +11,8 @@
 // bar: the figure is the whole path, from reading the area's text to the view scrolled to the
 // current match and the matches in view highlighted.
 
+#include "benchmeasure.h"
+
 #include "receive/recvfindbar.h"
 #include "receive/recvtextedit.h"
 #include "receive/recvview.h"
@@ -30,9 +32,7 @@ namespace {
 
 double threadCpuMs()
 {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    return 1000 * bench::threadCpuSeconds();
 }
 
 QString receiveAreaText(int characters)

@@ -12,6 +12,8 @@
 //
 // CPU is the thread's own run time (CLOCK_THREAD_CPUTIME_ID), not wall time.
 
+#include "benchmeasure.h"
+
 #include "plot/plotcanvas.h"
 #include "plot/plotdata.h"
 
@@ -46,13 +48,6 @@ constexpr int HEIGHT = 400;
 constexpr int POINTS_PER_SECOND = 1000;
 constexpr int DRAW_PERIOD_MS = 40;
 constexpr int WINDOW_MS = 10 * 1000;
-
-double threadCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
 
 // The n-th reading of series s: slow waves with a little noise, as in bench_plot.
 double reading(long n, int s)
@@ -171,12 +166,12 @@ Cost live(int seconds, Feed feed, Draw draw)
     const int pointsPerDrawing = POINTS_PER_SECOND * DRAW_PERIOD_MS / 1000;
     Cost cost;
     for (long n = 0; n < long(seconds) * POINTS_PER_SECOND; n += pointsPerDrawing) {
-        const double cpu0 = threadCpuSeconds();
+        const double cpu0 = bench::threadCpuSeconds();
         feed(n, pointsPerDrawing);
-        const double cpu1 = threadCpuSeconds();
+        const double cpu1 = bench::threadCpuSeconds();
         draw(image);
         cost.feed += cpu1 - cpu0;
-        cost.draw += threadCpuSeconds() - cpu1;
+        cost.draw += bench::threadCpuSeconds() - cpu1;
     }
     return cost;
 }
@@ -214,9 +209,9 @@ void runLive(int seconds)
 template<typename F>
 double cpuOf(F f)
 {
-    const double cpu0 = threadCpuSeconds();
+    const double cpu0 = bench::threadCpuSeconds();
     f();
-    return threadCpuSeconds() - cpu0;
+    return bench::threadCpuSeconds() - cpu0;
 }
 
 void runDeep(long points)

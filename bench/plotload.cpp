@@ -21,6 +21,8 @@
 // CPU is the thread's own run time (CLOCK_THREAD_CPUTIME_ID), not wall time: the machine may be
 // busy with other work. Debug output is silenced: it is a log, not part of the work measured.
 
+#include "benchmeasure.h"
+
 #include "app/globals.h"
 #include "app/memorytuning.h"
 #include "app/myserialportinfo.h"
@@ -58,32 +60,10 @@ constexpr int TICK_MS = 10;
 // The main window hands the frames that arrived meanwhile over in one go, at most this often.
 constexpr int HANDOVER_MS = 40;
 
-double threadCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-// CPU seconds of the thread with this name (the plot reads frames on its "PlotReader" thread),
-// from the scheduler's run time in nanoseconds.
-double namedThreadCpuSeconds(const QString &name)
-{
-    double seconds = 0;
-    for (const QString &tid :
-         QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm("/proc/self/task/" + tid + "/comm");
-        QFile schedstat("/proc/self/task/" + tid + "/schedstat");
-        if (comm.open(QIODevice::ReadOnly) && schedstat.open(QIODevice::ReadOnly)
-            && QString::fromLatin1(comm.readAll().trimmed()) == name)
-            seconds += schedstat.readAll().split(' ').value(0).toDouble() / 1e9;
-    }
-    return seconds;
-}
-
+// The plot reads frames on its own thread.
 double readerCpuSeconds()
 {
-    return namedThreadCpuSeconds(QStringLiteral("PlotReader"));
+    return bench::cpuSecondsByThreadName().value(QStringLiteral("PlotReader"));
 }
 
 // One line of readings: slow waves of different periods and sizes, with a little noise, so the
@@ -117,18 +97,6 @@ QByteArray readingBlock(qint64 bytes, long *lines)
     return block;
 }
 
-void writeAll(int fd, const char *data, qint64 size)
-{
-    qint64 done = 0;
-    while (done < size) {
-        const ssize_t w = ::write(fd, data + done, size_t(size - done));
-        if (w > 0)
-            done += w;
-        else if (errno != EINTR && errno != EAGAIN)
-            _exit(1);
-    }
-}
-
 // Devices run in a process of their own, so that their work does not count as ours.
 pid_t startPacedDevice(int masterFd, int seconds)
 {
@@ -147,7 +115,8 @@ pid_t startPacedDevice(int masterFd, int seconds)
         QByteArray slice;
         for (; sent < due; ++sent)
             slice += lines[sent];
-        writeAll(masterFd, slice.constData(), slice.size());
+        if (!bench::writeAll(masterFd, slice.constData(), size_t(slice.size())))
+            _exit(1);
         usleep(TICK_MS * 1000);
     }
     _exit(0);
@@ -159,8 +128,10 @@ pid_t startBurstDevice(int masterFd, int mib)
     if (pid != 0)
         return pid;
     const QByteArray block = readingBlock(1024 * 1024, nullptr);
-    for (int i = 0; i < mib; ++i)
-        writeAll(masterFd, block.constData(), block.size());
+    for (int i = 0; i < mib; ++i) {
+        if (!bench::writeAll(masterFd, block.constData(), size_t(block.size())))
+            _exit(1);
+    }
     _exit(0);
 }
 
@@ -182,9 +153,9 @@ public:
         if (event->type() != QEvent::Paint)
             return false;
         ++paints;
-        const double before = threadCpuSeconds();
+        const double before = bench::threadCpuSeconds();
         watched->event(event);
-        cpu += threadCpuSeconds() - before;
+        cpu += bench::threadCpuSeconds() - before;
         return true;
     }
 };
@@ -218,12 +189,12 @@ void runParse(int mib)
         const std::vector<QByteArray> frames = framesOf(kind.block);
         PlotData data;
         const QString stamp = currentTimeStamp();
-        const double cpu0 = threadCpuSeconds();
+        const double cpu0 = bench::threadCpuSeconds();
         for (int i = 0; i < mib; ++i) {
             for (const QByteArray &frame : frames)
                 data.addFrame(stamp, frame, true);
         }
-        const double cpu = threadCpuSeconds() - cpu0;
+        const double cpu = bench::threadCpuSeconds() - cpu0;
         const double values = double(kind.block.size()) * mib / kind.lineSize * kind.valuesPerLine;
         std::printf("parse: %d MiB of %s lines: %.3f CPU s = %.1f ms per MiB, %.1f ns per value; "
                     "%lld points in series 1\n",
@@ -257,14 +228,14 @@ void runAlone(QApplication &app, int seconds)
         for (int i = 0; i < HANDOVER_MS / TICK_MS; ++i)
             form.addFrame(stamp, frames[next++ % frames.size()], true);
     });
-    const double cpu0 = threadCpuSeconds();
+    const double cpu0 = bench::threadCpuSeconds();
     const double reader0 = readerCpuSeconds();
     QElapsedTimer wall;
     wall.start();
     feed.start(HANDOVER_MS);
     QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &app, &QCoreApplication::quit);
     app.exec();
-    const double cpu = threadCpuSeconds() - cpu0;
+    const double cpu = bench::threadCpuSeconds() - cpu0;
     const double reader = readerCpuSeconds() - reader0;
     const double elapsed = wall.elapsed() / 1000.0;
     form.catchUp();
@@ -352,7 +323,7 @@ StreamCost stream(QApplication &app, Fixture &f, bool plotShown, qint64 bytes,
         tick.restart();
     });
     probe.start(10);
-    const double cpu0 = threadCpuSeconds();
+    const double cpu0 = bench::threadCpuSeconds();
     const double reader0 = readerCpuSeconds();
     QElapsedTimer wall;
     wall.start();
@@ -363,7 +334,7 @@ StreamCost stream(QApplication &app, Fixture &f, bool plotShown, qint64 bytes,
     probe.stop();
     StreamCost cost;
     cost.worstStall = worstStall;
-    cost.cpu = threadCpuSeconds() - cpu0;
+    cost.cpu = bench::threadCpuSeconds() - cpu0;
     cost.wall = wall.elapsed() / 1000.0;
     cost.paints = counter.paints;
     cost.paintCpu = counter.cpu;

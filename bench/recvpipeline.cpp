@@ -9,6 +9,8 @@
 // frames straight to handleNewRecvFrame (default 10 million) and prints the RSS. Debug output is
 // silenced: it is a log, not part of the work measured.
 
+#include "benchmeasure.h"
+
 #include "app/globals.h"
 #include "app/memorytuning.h"
 #include "app/myserialportinfo.h"
@@ -37,37 +39,9 @@
 
 namespace {
 
-double cpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
-           + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-// CPU seconds of each thread of this process, by thread name. Taken from the scheduler's run
-// time in nanoseconds: the tick-based counters in /proc/.../stat are too coarse for a thread that
-// runs a few microseconds a hundred times a second.
-QMap<QString, double> threadCpuSeconds()
-{
-    QMap<QString, double> out;
-    for (const QString &tid :
-         QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm("/proc/self/task/" + tid + "/comm");
-        QFile schedstat("/proc/self/task/" + tid + "/schedstat");
-        if (!comm.open(QIODevice::ReadOnly) || !schedstat.open(QIODevice::ReadOnly))
-            continue;
-        const QString name = QString::fromLatin1(comm.readAll().trimmed());
-        out[name] += schedstat.readAll().split(' ').value(0).toDouble() / 1e9;
-    }
-    return out;
-}
-
 double threadCpuMs()
 {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    return 1000 * bench::threadCpuSeconds();
 }
 
 // Times every event the GUI thread handles, in that thread's CPU time: the longest is what a
@@ -114,16 +88,15 @@ private:
 
 thread_local int EventTimingApplication::nested = 0;
 
-double rssMiB()
+// The GUI thread's longest event and each thread's CPU since `before`.
+void printThreadFigures(const EventTimingApplication &app, const QMap<QString, double> &before)
 {
-    FILE *f = std::fopen("/proc/self/statm", "r");
-    long pages = 0, resident = 0;
-    if (f) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    std::printf("  GUI thread longest event: %.1f ms CPU (event type %d)\n", app.longestMs,
+                app.longestType);
+    const QMap<QString, double> after = bench::cpuSecondsByThreadName();
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        std::printf("  thread %-16s %.3f CPU s\n", qPrintable(it.key()),
+                    it.value() - before.value(it.key()));
 }
 
 // The device: writes `mib` MiB of text lines as fast as the line takes them, from its own
@@ -150,13 +123,9 @@ pid_t startPacedDevice(int masterFd, int seconds)
     qint64 done = 0;
     while (done < all.size()) {
         const qint64 due = qMin<qint64>(all.size(), clock.elapsed() * 92160 / 1000);
-        while (done < due) {
-            const ssize_t w = ::write(masterFd, all.constData() + done, size_t(due - done));
-            if (w > 0)
-                done += w;
-            else if (errno != EINTR && errno != EAGAIN)
-                _exit(1);
-        }
+        if (!bench::writeAll(masterFd, all.constData() + done, size_t(due - done)))
+            _exit(1);
+        done = due;
         usleep(10000);
     }
     _exit(0);
@@ -169,15 +138,8 @@ pid_t startDevice(int masterFd, int mib)
         return pid;
     const QByteArray block = textLines(1024 * 1024);
     for (int i = 0; i < mib; ++i) {
-        qint64 done = 0;
-        while (done < block.size()) {
-            const ssize_t w =
-                ::write(masterFd, block.constData() + done, size_t(block.size() - done));
-            if (w > 0)
-                done += w;
-            else if (errno != EINTR && errno != EAGAIN)
-                _exit(1);
-        }
+        if (!bench::writeAll(masterFd, block.constData(), size_t(block.size())))
+            _exit(1);
     }
     _exit(0);
 }
@@ -223,7 +185,7 @@ int main(int argc, char *argv[])
     globalPortInfo = &portInfo;
     globalConfigure = &config;
 
-    const double rssStart = rssMiB();
+    const double rssStart = bench::residentMiB();
     {
         MainWindow window;
         globalMainWindow = &window;
@@ -260,8 +222,8 @@ int main(int argc, char *argv[])
 
         QLabel *recvCount = window.findChild<QLabel *>("recvCount");
         if (pacedSeconds > 0) {
-            const QMap<QString, double> threads0 = threadCpuSeconds();
-            const double cpu0 = cpuSeconds();
+            const QMap<QString, double> threads0 = bench::cpuSecondsByThreadName();
+            const double cpu0 = bench::processCpuSeconds();
             QElapsedTimer wall;
             wall.start();
             const pid_t device = startPacedDevice(pty.masterFd(), pacedSeconds);
@@ -273,14 +235,9 @@ int main(int argc, char *argv[])
             waitpid(device, &status, 0);
             std::printf(
                 "paced: %d s at 92160 B/s: %.3f CPU s = %.1f %% of a core; worst stall %lld ms\n",
-                pacedSeconds, cpuSeconds() - cpu0,
-                100.0 * (cpuSeconds() - cpu0) / (wall.elapsed() / 1000.0), worstLate);
-            std::printf("  GUI thread longest event: %.1f ms CPU (event type %d)\n", app.longestMs,
-                        app.longestType);
-            const QMap<QString, double> threads1 = threadCpuSeconds();
-            for (auto it = threads1.cbegin(); it != threads1.cend(); ++it)
-                std::printf("  thread %-16s %.3f CPU s\n", qPrintable(it.key()),
-                            it.value() - threads0.value(it.key()));
+                pacedSeconds, bench::processCpuSeconds() - cpu0,
+                100.0 * (bench::processCpuSeconds() - cpu0) / (wall.elapsed() / 1000.0), worstLate);
+            printThreadFigures(app, threads0);
             mib = 0;
         }
         if (mib > 0) {
@@ -288,9 +245,9 @@ int main(int argc, char *argv[])
             QVector<double> cpuAt(mib + 1), wallAt(mib + 1), rssAt(mib + 1);
             QElapsedTimer wall;
             wall.start();
-            const QMap<QString, double> threads0 = threadCpuSeconds();
-            cpuAt[0] = cpuSeconds();
-            rssAt[0] = rssMiB();
+            const QMap<QString, double> threads0 = bench::cpuSecondsByThreadName();
+            cpuAt[0] = bench::processCpuSeconds();
+            rssAt[0] = bench::residentMiB();
             const pid_t device = startDevice(pty.masterFd(), mib);
             int reached = 0;
             while (reached < mib) {
@@ -302,9 +259,9 @@ int main(int argc, char *argv[])
                                           - quint64(cache.size()) * FrameCache::PER_FRAME_OVERHEAD);
                 while (reached < mib && got >= qint64(reached + 1) * 1024 * 1024) {
                     ++reached;
-                    cpuAt[reached] = cpuSeconds();
+                    cpuAt[reached] = bench::processCpuSeconds();
                     wallAt[reached] = wall.elapsed() / 1000.0;
-                    rssAt[reached] = rssMiB();
+                    rssAt[reached] = bench::residentMiB();
                 }
                 if (wall.elapsed() > 600000)
                     break;
@@ -334,12 +291,7 @@ int main(int argc, char *argv[])
                         rssStart, rssAt[1], rssAt[reached],
                         window.frameCache().byteCount() / (1024.0 * 1024.0));
             std::printf("  GUI thread worst stall (10 ms timer lateness): %lld ms\n", worstLate);
-            std::printf("  GUI thread longest event: %.1f ms CPU (event type %d)\n", app.longestMs,
-                        app.longestType);
-            const QMap<QString, double> threads1 = threadCpuSeconds();
-            for (auto it = threads1.cbegin(); it != threads1.cend(); ++it)
-                std::printf("  thread %-16s %.3f CPU s\n", qPrintable(it.key()),
-                            it.value() - threads0.value(it.key()));
+            printThreadFigures(app, threads0);
         }
         window.findChild<QPushButton *>("openCloseComBtn")->click();
         globalMainWindow = nullptr;
@@ -354,7 +306,7 @@ int main(int argc, char *argv[])
         window.show();
         app.processEvents();
         long lineNumber = 0;
-        const double cpu0 = cpuSeconds();
+        const double cpu0 = bench::processCpuSeconds();
         for (int update = 0; update < renderSeconds * 4; ++update) {
             for (int f = 0; f < 12; ++f) {
                 QByteArray frame;
@@ -368,7 +320,7 @@ int main(int argc, char *argv[])
             app.processEvents();
         }
         std::printf("render: %d s of a paced stream shown in %.3f CPU s\n", renderSeconds,
-                    cpuSeconds() - cpu0);
+                    bench::processCpuSeconds() - cpu0);
         globalMainWindow = nullptr;
     }
 
@@ -376,10 +328,10 @@ int main(int argc, char *argv[])
         MainWindow window;
         globalMainWindow = &window;
         window.show();
-        const double before = rssMiB();
+        const double before = bench::residentMiB();
         QElapsedTimer wall;
         wall.start();
-        const double cpu0 = cpuSeconds();
+        const double cpu0 = bench::processCpuSeconds();
         for (long i = 0; i < tinyFrames; ++i) {
             window.handleNewRecvFrame(QStringLiteral("12:00:00.000"), QByteArray(1, char(i)));
             if (i % 20000 == 0)
@@ -390,8 +342,9 @@ int main(int argc, char *argv[])
         std::printf(
             "tiny frames: %ld one-byte frames in %.1f s (%.1f CPU s): RSS %.0f MiB -> %.0f MiB, "
             "cache %d frames, %.0f MiB counted\n",
-            tinyFrames, wall.elapsed() / 1000.0, cpuSeconds() - cpu0, before, rssMiB(),
-            window.frameCache().size(), window.frameCache().byteCount() / (1024.0 * 1024.0));
+            tinyFrames, wall.elapsed() / 1000.0, bench::processCpuSeconds() - cpu0, before,
+            bench::residentMiB(), window.frameCache().size(),
+            window.frameCache().byteCount() / (1024.0 * 1024.0));
         globalMainWindow = nullptr;
     }
     return 0;

@@ -10,6 +10,8 @@
 // and the whole process use in the HANG_UP_WATCH_SECONDS after that is measured (a worker that
 // noticed should sleep; one that did not polls the dead line without end).
 
+#include "benchmeasure.h"
+
 #include "common/ptypair.h"
 #include "config/myconfigure.h"
 #include "serial/spwork.h"
@@ -33,46 +35,11 @@ namespace {
 constexpr qint64 PACED_BYTES_PER_SECOND = 92160;
 constexpr int HANG_UP_WATCH_SECONDS = 5;
 
-double seconds(const timeval &t)
-{
-    return double(t.tv_sec) + double(t.tv_usec) / 1e6;
-}
-
-double processCpuSeconds(int who)
-{
-    rusage ru{};
-    getrusage(who, &ru);
-    return seconds(ru.ru_utime) + seconds(ru.ru_stime);
-}
-
-double threadCpuSeconds(clockid_t clock)
-{
-    timespec ts{};
-    clock_gettime(clock, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
 double monotonicSeconds()
 {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-// Runs in the forked device process: only plain system calls, no allocation.
-bool writeAll(int fd, const char *data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
 }
 
 void addMs(timespec &t, long ms)
@@ -87,7 +54,7 @@ void addMs(timespec &t, long ms)
 [[noreturn]] void runDevice(int fd, const QByteArray &data, bool paced)
 {
     if (!paced)
-        _exit(writeAll(fd, data.constData(), size_t(data.size())) ? 0 : 1);
+        _exit(bench::writeAll(fd, data.constData(), size_t(data.size())) ? 0 : 1);
     // Each slice writes what the line rate allows up to that moment, so late wake-ups are caught
     // up instead of lowering the rate.
     timespec next{};
@@ -97,7 +64,7 @@ void addMs(timespec &t, long ms)
         addMs(next, 1);
         clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
         const qint64 due = qMin<qint64>(data.size(), PACED_BYTES_PER_SECOND * slice / 1000);
-        if (!writeAll(fd, data.constData() + sent, size_t(due - sent)))
+        if (!bench::writeAll(fd, data.constData() + sent, size_t(due - sent)))
             _exit(1);
         sent = due;
     }
@@ -136,9 +103,9 @@ public:
         frames = 0;
         target = data.size();
         Figures f;
-        const double cpu0 = processCpuSeconds(RUSAGE_SELF);
-        const double child0 = processCpuSeconds(RUSAGE_CHILDREN);
-        const double worker0 = threadCpuSeconds(workerClock);
+        const double cpu0 = bench::processCpuSeconds(RUSAGE_SELF);
+        const double child0 = bench::processCpuSeconds(RUSAGE_CHILDREN);
+        const double worker0 = bench::threadCpuSeconds(workerClock);
         const double wall0 = monotonicSeconds();
 
         const pid_t device = fork();
@@ -154,9 +121,9 @@ public:
         waitpid(device, &status, 0);
 
         f.wallSeconds = monotonicSeconds() - wall0;
-        f.processCpu = processCpuSeconds(RUSAGE_SELF) - cpu0;
-        f.workerCpu = threadCpuSeconds(workerClock) - worker0;
-        f.deviceCpu = processCpuSeconds(RUSAGE_CHILDREN) - child0;
+        f.processCpu = bench::processCpuSeconds(RUSAGE_SELF) - cpu0;
+        f.workerCpu = bench::threadCpuSeconds(workerClock) - worker0;
+        f.deviceCpu = bench::processCpuSeconds(RUSAGE_CHILDREN) - child0;
         f.bytes = bytes;
         f.frames = frames;
         f.ok = bytes == target && WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -202,15 +169,15 @@ HangUpFigures measureHangUp(SpWork *worker, PtyPair &pty, clockid_t workerClock)
         f.reported = true;
         f.reportedAfterMs = double(since.nsecsElapsed()) / 1e6;
     });
-    const double worker0 = threadCpuSeconds(workerClock);
-    const double cpu0 = processCpuSeconds(RUSAGE_SELF);
+    const double worker0 = bench::threadCpuSeconds(workerClock);
+    const double cpu0 = bench::processCpuSeconds(RUSAGE_SELF);
     since.start();
     pty.hangUp();
     QEventLoop loop;
     QTimer::singleShot(HANG_UP_WATCH_SECONDS * 1000, &loop, &QEventLoop::quit);
     loop.exec();
-    f.workerCpu = threadCpuSeconds(workerClock) - worker0;
-    f.processCpu = processCpuSeconds(RUSAGE_SELF) - cpu0;
+    f.workerCpu = bench::threadCpuSeconds(workerClock) - worker0;
+    f.processCpu = bench::processCpuSeconds(RUSAGE_SELF) - cpu0;
     return f;
 }
 

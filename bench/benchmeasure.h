@@ -1,0 +1,87 @@
+#pragma once
+
+// What the benchmark programs measure with: CPU time of the process, of a thread and of each
+// named thread, the resident memory, and the device side's write loop.
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QString>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace bench {
+
+/** User and system CPU seconds of this process (RUSAGE_SELF) or of its waited-for children. */
+inline double processCpuSeconds(int who = RUSAGE_SELF)
+{
+    rusage u{};
+    getrusage(who, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
+           + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+/** CPU seconds of the calling thread, or of the thread whose clock this is. */
+inline double threadCpuSeconds(clockid_t clock = CLOCK_THREAD_CPUTIME_ID)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+/**
+ * CPU seconds of each thread of this process, by thread name. Taken from the scheduler's run
+ * time in nanoseconds: the tick-based counters in /proc/.../stat are too coarse for a thread that
+ * runs a few microseconds a hundred times a second.
+ */
+inline QMap<QString, double> cpuSecondsByThreadName()
+{
+    QMap<QString, double> out;
+    for (const QString &tid :
+         QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm("/proc/self/task/" + tid + "/comm");
+        QFile schedstat("/proc/self/task/" + tid + "/schedstat");
+        if (!comm.open(QIODevice::ReadOnly) || !schedstat.open(QIODevice::ReadOnly))
+            continue;
+        const QString name = QString::fromLatin1(comm.readAll().trimmed());
+        out[name] += schedstat.readAll().split(' ').value(0).toDouble() / 1e9;
+    }
+    return out;
+}
+
+inline double residentMiB()
+{
+    FILE *f = std::fopen("/proc/self/statm", "r");
+    long pages = 0, resident = 0;
+    if (f) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+/**
+ * Writes all of it, waiting out a full line; false when the line fails. Meant for a forked
+ * device process: plain system calls, no allocation.
+ */
+inline bool writeAll(int fd, const char *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+} // namespace bench

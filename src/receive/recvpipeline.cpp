@@ -54,11 +54,13 @@ void RecvPipeline::takeArrivedFrames()
         // periods spread the updates of a stream that goes on, and once it stops the reader
         // wants to see where it ended, while the window has nothing else to do.
         takeDueAt = -1;
+        streamPaused = true;
         if (!pendingFrames.empty() || countersDirty)
             displayDueAt = clock->msecs();
         rearm();
         return;
     }
+    streamPaused = false;
     if (recvFile.hasPending()) {
         recvFile.flush();
         fileFlushDueAt = -1;
@@ -148,6 +150,14 @@ void RecvPipeline::queueFrame(bool received, const QString &timeStamp, const QBy
         pendingFrames.pop_front();
         pendingOverflowed = true;
     }
+    if (showingInSlices && pendingChars >= charsWorthShowing()) {
+        // What came since the update began fills the area by itself: the rest of the update
+        // would be cut again as soon as it is shown. The next update starts afresh, when due.
+        updateFrames.clear();
+        showingInSlices = false;
+        pendingOverflowed = true;
+        displayDueAt = -1;
+    }
     scheduleDisplay();
 }
 
@@ -206,20 +216,27 @@ void RecvPipeline::showPendingFrames(int sliceMs)
     lastDisplayAt = now;
     if (recvFile.hasPending())
         recvFile.flush();
-    if (!pendingFrames.empty()) {
-        if (pendingOverflowed)
-            display->clear();
-        pendingOverflowed = false;
+    // An update shows the frames that wait as it begins; a flush shows everything.
+    for (;;) {
+        const bool beginsUpdate = !showingInSlices;
+        if (beginsUpdate) {
+            if (pendingFrames.empty())
+                break;
+            if (pendingOverflowed)
+                display->clear();
+            pendingOverflowed = false;
+            updateFrames.swap(pendingFrames);
+            pendingChars = 0;
+        }
         qint64 shownChars = 0;
         display->beginUpdate();
-        while (!pendingFrames.empty() && (sliceMs < 0 || clock->msecs() - now < sliceMs)) {
-            showPending(pendingFrames.front());
-            shownChars += pendingFrames.front().chars;
-            pendingChars -= pendingFrames.front().chars;
-            pendingFrames.pop_front();
+        while (!updateFrames.empty() && (sliceMs < 0 || clock->msecs() - now < sliceMs)) {
+            showPending(updateFrames.front());
+            shownChars += updateFrames.front().chars;
+            updateFrames.pop_front();
         }
         const int lines = display->endUpdate();
-        if (!showingInSlices) {
+        if (beginsUpdate) {
             // Faster than a screenful per DISPLAY_PERIOD_MS, or than the area keeps per
             // DISPLAY_STREAM_PERIOD_MS: decided on the rate, not on this update's size, so that
             // the display slows down and speeds up again at the same rate.
@@ -234,9 +251,19 @@ void RecvPipeline::showPendingFrames(int sliceMs)
             arrivedChars = 0;
         }
         // A flood is shown in slices, so the window keeps answering between them.
-        showingInSlices = !pendingFrames.empty();
-        if (showingInSlices)
+        showingInSlices = !updateFrames.empty();
+        if (sliceMs >= 0)
+            break; // one slice at a time
+    }
+    if (showingInSlices) {
+        displayDueAt = clock->msecs();
+    } else if (!pendingFrames.empty()) {
+        // Frames that came while the update was shown: once the stream has stopped they go out
+        // at once, as at any stop; while it goes on, at the next period.
+        if (streamPaused)
             displayDueAt = clock->msecs();
+        else
+            scheduleDisplay();
     }
     if (countersDirty) {
         display->showCounters(recvTotal, sendTotal);
@@ -290,6 +317,7 @@ void RecvPipeline::setFilterText(const QString &text)
 void RecvPipeline::forgetPending()
 {
     pendingFrames.clear();
+    updateFrames.clear();
     pendingChars = 0;
     pendingOverflowed = false;
     arrivedChars = 0;

@@ -34,7 +34,8 @@ class RecvDisplay;
  *   again at the same point. When the frames stop (a take finds none), what waits is shown at
  *   once.
  * - A flood is taken from the inbox and shown in slices of a few milliseconds, so the window
- *   keeps answering in between.
+ *   keeps answering in between. An update shows the frames that waited when it began; what
+ *   arrives meanwhile waits for the next one.
  * With wakeForEveryFrame (auto reply) every frame is taken as soon as it arrives.
  *
  * Time comes from the clock it is given, and the pipeline asks for a wake-up when something is
@@ -191,11 +192,18 @@ private:
     quint64 sendTotal = 0;
     bool countersDirty = false;
 
+    // Frames waiting for the next update, and those of the update being shown in slices. Frames
+    // that arrive while an update is shown wait for the next one: under a flood, showing them
+    // in the same update would go on slice after slice while the oldest of them were dropped
+    // again, emptying the area each time. Once they fill the area by themselves, the rest of
+    // the update is given up.
     std::deque<PendingFrame> pendingFrames;
-    qint64 pendingChars = 0;
-    bool pendingOverflowed = false; // frames were dropped: the display starts afresh
+    std::deque<PendingFrame> updateFrames;
+    qint64 pendingChars = 0;        // of pendingFrames
+    bool pendingOverflowed = false; // frames were dropped: the next update starts afresh
     qint64 arrivedChars = 0;        // since the last update, shown or dropped
     bool showingInSlices = false;   // an update is being shown slice by slice
+    bool streamPaused = false;      // the last take found the inbox empty
 
     // What is due, in clock milliseconds; -1 for nothing.
     qint64 takeDueAt = -1;    // take from the inbox

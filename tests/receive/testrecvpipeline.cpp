@@ -164,6 +164,7 @@ private slots:
     void pacing_data();
     void pacing();
     void aFloodIsShownEveryTwoSecondsFromItsNewestFrames();
+    void aFloodSlowToShowIsNotShownAgainAndAgain();
     void autoReplyTakesEveryFrameAtOnce();
     void aStreamIsTakenEveryPeriodWhenAsked_data();
     void aStreamIsTakenEveryPeriodWhenAsked();
@@ -242,6 +243,38 @@ void TestRecvPipeline::aFloodIsShownEveryTwoSecondsFromItsNewestFrames()
         QCOMPARE(updates[i].runs.size(), kept);
     }
     QCOMPARE(s.pipeline.frameCache().nextSequence(), qint64(501));
+    QCOMPARE(s.display.receivedCount, quint64(501) * quint64(frame.size()));
+}
+
+void TestRecvPipeline::aFloodSlowToShowIsNotShownAgainAndAgain()
+{
+    // The same flood, but showing a frame costs 20 ms, more than the 10 ms between frames: an
+    // update of the newest frames takes a slice per frame while more frames come. Those wait for
+    // the next update, 2 s after the last slice, and once they fill the area by themselves the
+    // rest of the update is given up. After the flood the newest frames are shown, all of them.
+    // Shown in the same update, the new frames kept it going slice after slice for the whole
+    // flood, while the oldest waiting ones were dropped again and the area emptied every few
+    // slices.
+    Simulation s;
+    s.display.msPerRun = 20;
+    const QByteArray frame(128 * 1024, 'x');
+    s.run(every(10, 0, 501, frame), 100000);
+    const int worthShowing =
+        RecvPipeline::DISPLAY_CHAR_BOUND + RecvPipeline::DISPLAY_CHAR_BOUND / 4;
+    const int kept = worthShowing / (frame.size() + 16) + 1;
+    QList<qint64> updateStarts; // the first slice of each update
+    for (const auto &u : s.display.updates) {
+        if (updateStarts.isEmpty() || u.afterClear)
+            updateStarts.append(u.at);
+    }
+    QCOMPARE(updateStarts, (QList<qint64>{0, 480, 2840, 5040}));
+    int runsAfterTheFlood = 0;
+    for (const auto &u : s.display.updates)
+        runsAfterTheFlood += u.at >= 5040 ? u.runs.size() : 0;
+    QCOMPARE(runsAfterTheFlood, kept);
+    QVERIFY2(s.display.allRuns().size() < 1 + 3 * kept,
+             qPrintable(QString::number(s.display.allRuns().size())));
+    QCOMPARE(s.pipeline.nextWakeAt(), qint64(-1));
     QCOMPARE(s.display.receivedCount, quint64(501) * quint64(frame.size()));
 }
 

@@ -104,7 +104,8 @@ void TestPlotForm::opensFromTheMenuAndCtrlG()
     QVERIFY(!w->findChild<PlotForm *>()); // created on first use
 
     auto *area = f.widget<QPlainTextEdit>("recvPlainTextEdit");
-    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(20, 20));
+    const QPoint at(20, 20);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, area->viewport()->mapToGlobal(at));
     QApplication::sendEvent(area->viewport(), &click);
     QMenu *menu = nullptr;
     for (QWidget *top : QApplication::topLevelWidgets()) {

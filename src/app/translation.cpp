@@ -20,6 +20,10 @@ bool useUiLanguage(UiLanguage language)
 {
     // Owned by the application object, so a test that makes a new one starts without.
     static QPointer<QTranslator> installed;
+    // Start-up asks once the command line is read and again with the stored choice, mostly for
+    // the language already in use: then there is nothing to load again.
+    if ((language == UiLanguage::English) == !installed.isNull())
+        return true;
     noteUiLanguageChanged();
     if (installed) {
         QCoreApplication::removeTranslator(installed);

@@ -10,6 +10,7 @@
 
 #ifdef Q_OS_UNIX
 #include <poll.h>
+#include <unistd.h>
 #endif
 
 SpWork::SpWork(MyConfigure *config, QObject *parent)
@@ -80,6 +81,19 @@ int32_t SpWork::openSerialPort(QString serialPortName, QString serialPortBaudRat
 
 void SpWork::newData()
 {
+    const QByteArray chunk = serialPort->readAll();
+    takeChunk(chunk);
+#ifdef Q_OS_UNIX
+    if (chunk.size() >= BUSY_CHUNK)
+        takeWaitingChunks();
+#endif
+    // The line has to stay quiet for IDLE_FLUSH_MS from the last chunk on.
+    if (splitter.hasPending())
+        frameTimer->start(IDLE_FLUSH_MS);
+}
+
+void SpWork::takeChunk(const QByteArray &chunk)
+{
     // The splitter needs a time line, and the gap rule is defined on whole milliseconds elapsed
     // since the previous chunk. Advancing the time line by exactly that count keeps every gap the
     // splitter sees equal to lastChunkTimer's reading.
@@ -88,11 +102,35 @@ void SpWork::newData()
     } else {
         lastChunkTimer.start();
     }
-    const QByteArray frame = splitter.takeChunk(serialPort->readAll(), chunkClockMs);
+    const QByteArray frame = splitter.takeChunk(chunk, chunkClockMs);
     if (!frame.isEmpty())
         emitFrame(frame);
-    frameTimer->start(IDLE_FLUSH_MS);
 }
+
+#ifdef Q_OS_UNIX
+void SpWork::takeWaitingChunks()
+{
+    // A read gets what the system's line buffer holds, a few KiB. Under a fast stream the next
+    // chunk is there by the time this one is cut, and going back to the event loop for each one
+    // (a poll, a notifier, a timer restart) cost as much again as reading it. So while the line
+    // keeps filling whole buffers, the next chunks are read here, each on its own, exactly as the
+    // event loop would have delivered them. A slower line leaves after the first read, and the
+    // bound keeps writes and a close waiting no longer than a few reads.
+    static constexpr int MAX_READS_PER_PASS = 16;
+    static constexpr int READ_SIZE = 32768;
+    const int fd = int(serialPort->handle());
+    char buffer[READ_SIZE];
+    for (int i = 0; i < MAX_READS_PER_PASS; ++i) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        // Nothing there, or the line failed: the port sees it at its next look and reports it.
+        if (n <= 0)
+            return;
+        takeChunk(QByteArray::fromRawData(buffer, int(n)));
+        if (n < BUSY_CHUNK)
+            return;
+    }
+}
+#endif
 
 void SpWork::writeData(QByteArray data)
 {

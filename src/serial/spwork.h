@@ -39,6 +39,11 @@ public:
 
     /** How long a break holds the line, in milliseconds. */
     static constexpr int BREAK_MS = 250;
+    /**
+     * A chunk at least this large means the line is busy: the chunks behind it are read in the
+     * same pass (on Unix).
+     */
+    static constexpr int BUSY_CHUNK = 2048;
     /** Least time between two reports of a file's progress, in milliseconds. */
     static constexpr int FILE_PROGRESS_MS = 100;
 
@@ -101,6 +106,10 @@ public slots:
     void cancelFileSend();
 
 private:
+    void takeChunk(const QByteArray &chunk);
+#ifdef Q_OS_UNIX
+    void takeWaitingChunks();
+#endif
     void emitFrame(const QByteArray &frame);
     void onPortError(QSerialPort::SerialPortError error);
     bool lineHungUp() const;

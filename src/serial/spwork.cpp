@@ -112,11 +112,11 @@ void SpWork::takeWaitingChunks()
 {
     // A read gets what the system's line buffer holds, a few KiB. Under a fast stream the next
     // chunk is there by the time this one is cut, and going back to the event loop for each one
-    // (a poll, a notifier, a timer restart) cost as much again as reading it. So while the line
-    // keeps filling whole buffers, the next chunks are read here, each on its own, exactly as the
-    // event loop would have delivered them. A slower line leaves after the first read, and the
-    // bound keeps writes and a close waiting no longer than a few reads.
-    static constexpr int MAX_READS_PER_PASS = 16;
+    // (a poll, the notifier, the idle timer's restart) cost as much again as reading it. So
+    // after a full read the next chunks are read here until the line has nothing more, each on
+    // its own, exactly as the event loop would have delivered them. The bound keeps writes and a
+    // close from waiting longer than about a millisecond.
+    static constexpr int MAX_READS_PER_PASS = 64;
     static constexpr int READ_SIZE = 32768;
     const int fd = int(serialPort->handle());
     char buffer[READ_SIZE];
@@ -126,8 +126,6 @@ void SpWork::takeWaitingChunks()
         if (n <= 0)
             return;
         takeChunk(QByteArray::fromRawData(buffer, int(n)));
-        if (n < BUSY_CHUNK)
-            return;
     }
 }
 #endif

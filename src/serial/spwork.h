@@ -40,7 +40,7 @@ public:
     /** How long a break holds the line, in milliseconds. */
     static constexpr int BREAK_MS = 250;
     /**
-     * A chunk at least this large means the line is busy: the chunks behind it are read in the
+     * A chunk at least this large means the line is busy: what waits behind it is read in the
      * same pass (on Unix).
      */
     static constexpr int BUSY_CHUNK = 2048;

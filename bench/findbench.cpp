@@ -111,7 +111,7 @@ int main(int argc, char **argv)
         const int mark = line.indexOf(QStringLiteral("收: "));
         view.append({line.left(mark + 3), true, line.mid(mark + 3)});
     }
-    view.endUpdate();
+    view.endUpdate(true);
     app.processEvents();
     RecvFindBar bar(&edit, 1.0f);
     bar.openBar();

@@ -18,8 +18,11 @@ public:
     virtual void beginUpdate() = 0;
     /** A run with a mark starts a new paragraph; one without continues the last paragraph. */
     virtual void append(const RecvRun &run) = 0;
-    /** Ends the update; returns the lines it started (paragraphs and line breaks, not wraps). */
-    virtual int endUpdate() = 0;
+    /**
+     * Ends the update, bringing the end of the area into view when showEnd; returns the lines it
+     * started (paragraphs and line breaks, not wraps).
+     */
+    virtual int endUpdate(bool showEnd) = 0;
     /** Empties the area. */
     virtual void clear() = 0;
     /** Lines of text the area shows at once. */

@@ -157,6 +157,13 @@ void RecvPipeline::queueFrame(bool received, const QString &timeStamp, const QBy
         showingInSlices = false;
         pendingOverflowed = true;
         displayDueAt = -1;
+        if (!endInView) {
+            // Until the next update, the view shows the end of what this one got to.
+            display->beginUpdate();
+            display->endUpdate(true);
+            endInView = true;
+            lastShownEndAt = clock->msecs();
+        }
     }
     scheduleDisplay();
 }
@@ -235,7 +242,13 @@ void RecvPipeline::showPendingFrames(int sliceMs)
             shownChars += updateFrames.front().chars;
             updateFrames.pop_front();
         }
-        const int lines = display->endUpdate();
+        const qint64 sliceEnd = clock->msecs();
+        const bool showEnd = updateFrames.empty() || sliceMs < 0 || lastShownEndAt < 0
+                             || sliceEnd - lastShownEndAt >= FOLLOW_END_MS;
+        if (showEnd)
+            lastShownEndAt = sliceEnd;
+        endInView = showEnd;
+        const int lines = display->endUpdate(showEnd);
         if (beginsUpdate) {
             // Faster than a screenful per DISPLAY_PERIOD_MS, or than the area keeps per
             // DISPLAY_STREAM_PERIOD_MS: decided on the rate, not on this update's size, so that
@@ -359,7 +372,7 @@ void RecvPipeline::redisplayAll()
             frameRun(layout, received, recvAreaDisplayFrame.timeStampAt(i), data, recvHex, false));
         previousKeptWasSent = !received;
     }
-    display->endUpdate();
+    display->endUpdate(true);
 }
 
 void RecvPipeline::clear()

@@ -82,6 +82,13 @@ public:
     /** Longest stretch spent showing frames before other events are served. */
     static constexpr int DISPLAY_SLICE_MS = 8;
     /**
+     * An update shown in slices brings the end of the area into view at its last slice and,
+     * between, at most this often: the view follows the text as it fills, but laying out the
+     * newest paragraphs and painting them again after every slice cost nearly as much as the
+     * slice itself.
+     */
+    static constexpr int FOLLOW_END_MS = DISPLAY_PERIOD_MS;
+    /**
      * Longest stretch spent handling arrived frames before other events are served, and the
      * bytes taken from the inbox at a time meanwhile. Each pass has a fixed cost: with much
      * shorter passes a firehose gets further ahead.
@@ -210,6 +217,8 @@ private:
     qint64 displayDueAt = -1; // show what waits
     qint64 fileFlushDueAt = -1;
     qint64 lastDisplayAt = -1;
+    qint64 lastShownEndAt = -1;              // the end was last brought into view
+    bool endInView = true;                   // the last slice brought it into view
     int displayPeriodMs = DISPLAY_PERIOD_MS; // until the next update
     QTimer wakeTimer;
     qint64 wakeTimerAt = -1;

@@ -168,7 +168,7 @@ void RecvView::recordFrame(int startPosition, bool leadingSeparator)
     spanChars += chars;
 }
 
-int RecvView::endUpdate()
+int RecvView::endUpdate(bool showEnd)
 {
     cursor.endEditBlock();
     // Cutting the top is an edit of its own: in one edit with the appended text, the layout
@@ -177,6 +177,9 @@ int RecvView::endUpdate()
     // every update.
     if (spanChars > keepChars + keepChars / 8)
         trimOldest();
+    // Bringing the end into view lays out the newest paragraphs and has the area painted again.
+    if (!showEnd)
+        return updateLines;
     QScrollBar *bar = edit->verticalScrollBar();
     bar->setValue(bar->maximum());
     edit->alignVisibleCuts();

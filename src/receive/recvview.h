@@ -39,7 +39,7 @@ public:
     void beginUpdate() override;
     void append(const RecvRun &run) override;
     /** Cuts the oldest frames beyond the bound and scrolls to the end. */
-    int endUpdate() override;
+    int endUpdate(bool showEnd) override;
     void clear() override;
     int visibleLines() const override;
     void showCounters(quint64 receivedBytes, quint64 sentBytes) override;

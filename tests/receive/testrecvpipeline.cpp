@@ -19,6 +19,8 @@ public:
         qint64 at = 0;
         bool afterClear = false; // the area was emptied before this update
         QList<RecvRun> runs;
+        bool showsEnd = false; // the update brought the end of the area into view
+        qint64 endAt = 0;
     };
 
     explicit RecordingDisplay(ManualClock *clock = nullptr) : clock(clock) {}
@@ -34,8 +36,10 @@ public:
         if (clock)
             clock->advance(msPerRun);
     }
-    int endUpdate() override
+    int endUpdate(bool showEnd) override
     {
+        updates.last().showsEnd = showEnd;
+        updates.last().endAt = clock ? clock->msecs() : 0;
         int lines = 0;
         for (const RecvRun &run : qAsConst(updates.last().runs))
             lines += (run.mark.isEmpty() ? 0 : 1) + run.text.count(QLatin1Char('\n'));
@@ -268,6 +272,12 @@ void TestRecvPipeline::aFloodSlowToShowIsNotShownAgainAndAgain()
             updateStarts.append(u.at);
     }
     QCOMPARE(updateStarts, (QList<qint64>{0, 480, 2840, 5040}));
+    // An update given up leaves the view at the end of what it showed.
+    for (int i = 1; i < s.display.updates.size(); ++i) {
+        if (s.display.updates[i].afterClear)
+            QVERIFY2(s.display.updates[i - 1].showsEnd,
+                     qPrintable(QString::number(s.display.updates[i].at)));
+    }
     int runsAfterTheFlood = 0;
     for (const auto &u : s.display.updates)
         runsAfterTheFlood += u.at >= 5040 ? u.runs.size() : 0;
@@ -363,6 +373,20 @@ void TestRecvPipeline::aFloodIsTakenAndShownInSlices()
     QCOMPARE(runs.first().text, QString());                            // bytes of 0: no text
     QCOMPARE(runs.last().text, QString(100 * 1024, QLatin1Char('1'))); // bytes of 49
     QCOMPARE(s.pipeline.frameCache().size(), 50);
+
+    // The view follows the end as the area fills, once per period, and shows it at the last
+    // slice; laying out and painting the end after every slice would cost nearly as much again.
+    QList<qint64> followed;
+    for (const auto &u : s.display.updates) {
+        if (u.showsEnd)
+            followed.append(u.endAt);
+    }
+    QVERIFY(s.display.updates.last().showsEnd);
+    QVERIFY2(followed.size() < s.display.updates.size(),
+             qPrintable(QString::number(followed.size())));
+    for (int i = 1; i + 1 < followed.size(); ++i)
+        QVERIFY2(followed[i] - followed[i - 1] >= RecvPipeline::FOLLOW_END_MS,
+                 qPrintable(QString::number(followed[i])));
 }
 
 void TestRecvPipeline::aFloodIsTakenInSlicesOnTheEventLoop_data()

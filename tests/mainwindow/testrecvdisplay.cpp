@@ -46,6 +46,7 @@ private slots:
     void longTextReadsAsOneParagraph();
     void liveViewKeepsTheNewestCharacters_data();
     void liveViewKeepsTheNewestCharacters();
+    void aFloodShownInSlicesEndsAtItsNewestFrame();
     void continuousParagraphsStayShort();
     void rebuildShowsTheNewest5000Only();
     void countersAndClear();
@@ -375,6 +376,29 @@ void TestRecvDisplay::liveViewKeepsTheNewestCharacters()
     }
     // The cache holds every frame, whatever the area shows.
     QCOMPARE(w->frameCache().size(), frameCount);
+}
+
+void TestRecvDisplay::aFloodShownInSlicesEndsAtItsNewestFrame()
+{
+    // More than the area keeps, arriving at once: shown in slices on the event loop, the view
+    // following the end only now and then. When the update is done the newest frame is in view,
+    // with the cuts in view placed.
+    MainWindowFixture f;
+    MainWindow *w = f.createWindow();
+    setOptions(f, true, true);
+    const QString stamp = QStringLiteral("10:00:00.000");
+    QByteArray last;
+    for (int i = 0; i < 1400; ++i) {
+        last = QByteArray::number(i).rightJustified(8, '0') + QByteArray(1492, char(i));
+        w->handleNewRecvFrame(stamp, last);
+    }
+    auto *edit = f.widget<RecvTextEdit>("recvPlainTextEdit");
+    QScrollBar *bar = edit->verticalScrollBar();
+    const QString newest = bytesToHex(last);
+    QTRY_VERIFY_WITH_TIMEOUT(viewText(f).endsWith(newest), 20000);
+    QCOMPARE(bar->value(), bar->maximum());
+    QVERIFY(bar->maximum() > 0);
+    checkCutsInViewAreInvisible(edit);
 }
 
 void TestRecvDisplay::continuousParagraphsStayShort()

@@ -38,7 +38,7 @@ public:
 
     void beginUpdate() override;
     void append(const RecvRun &run) override;
-    /** Cuts the oldest frames beyond the bound and scrolls to the end. */
+    /** Cuts the oldest frames beyond the bound; when showEnd, scrolls to the end. */
     int endUpdate(bool showEnd) override;
     void clear() override;
     int visibleLines() const override;

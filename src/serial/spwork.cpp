@@ -81,7 +81,9 @@ int32_t SpWork::openSerialPort(QString serialPortName, QString serialPortBaudRat
 
 void SpWork::newData()
 {
-    const QByteArray chunk = serialPort->readAll();
+    // Exactly what the port holds: readAll() allocates a larger buffer, grows it for a second
+    // try and shrinks it again, a copy and three allocations per notification.
+    const QByteArray chunk = serialPort->read(serialPort->bytesAvailable());
     takeChunk(chunk);
 #ifdef Q_OS_UNIX
     if (chunk.size() >= BUSY_CHUNK)

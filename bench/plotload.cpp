@@ -24,7 +24,7 @@
 #include "benchmeasure.h"
 
 #include "app/globals.h"
-#include "app/memorytuning.h"
+#include "app/processtuning.h"
 #include "app/myserialportinfo.h"
 #include "common/ptypair.h"
 #include "config/myconfigure.h"
@@ -434,7 +434,9 @@ void runBurst(QApplication &app, Fixture &f, int mib, int reps)
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    limitHeapArenas(); // as the program's main() does
+    // as the program's main() does
+    limitHeapArenas();
+    useQtEventLoopInThreads();
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(resources);
     int parse = 64, alone = 20, paced = 20, burst = 64, reps = 3;

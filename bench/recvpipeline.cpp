@@ -12,7 +12,7 @@
 #include "benchmeasure.h"
 
 #include "app/globals.h"
-#include "app/memorytuning.h"
+#include "app/processtuning.h"
 #include "app/myserialportinfo.h"
 #include "common/ptypair.h"
 #include "config/myconfigure.h"
@@ -149,7 +149,9 @@ pid_t startDevice(int masterFd, int mib)
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    limitHeapArenas(); // as the program's main() does
+    // as the program's main() does
+    limitHeapArenas();
+    useQtEventLoopInThreads();
     EventTimingApplication app(argc, argv);
     Q_INIT_RESOURCE(resources);
     int mib = 256;

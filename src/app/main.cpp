@@ -2,7 +2,7 @@
 #include "app/configlocation.h"
 #include "app/devicechange.h"
 #include "app/globals.h"
-#include "app/memorytuning.h"
+#include "app/processtuning.h"
 #include "app/myserialportinfo.h"
 #include "app/qtcompat.h"
 #include "app/translation.h"
@@ -62,6 +62,7 @@ int main(int argc, char *argv[])
 {
     limitHeapArenas();
     skipUnusedGlIntegration();
+    useQtEventLoopInThreads();
     QCoreApplication::setApplicationName(QStringLiteral("zintar"));
     QCoreApplication::setApplicationVersion(programVersion);
     CommandLine commandLine;

@@ -1,5 +1,8 @@
 #pragma once
 
+// How the process itself is set up, once, at the start of main(): its heap, its graphics
+// integration and its threads' event loops.
+
 /**
  * Keeps the C library from giving every thread its own heap. The serial worker allocates each
  * frame and the window frees it; with a heap per thread, memory freed by the window stays
@@ -17,3 +20,13 @@ void limitHeapArenas();
  * nothing on other platforms.
  */
 void skipUnusedGlIntegration();
+
+/**
+ * Gives the program's own threads (the serial worker, the plot's reader) Qt's own event loop
+ * instead of glib's. The worker wakes up for every read of a busy line, a hundred times a second
+ * and more, and glib's loop costs noticeably more per wake-up (its sources are prepared, queried
+ * and checked in turn around every poll); the window's thread keeps glib's, which the desktop's
+ * dialogs use. Unless the user chose otherwise through QT_NO_THREADED_GLIB. Call before any
+ * thread starts. Does nothing where Qt does not use glib.
+ */
+void useQtEventLoopInThreads();

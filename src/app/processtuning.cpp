@@ -1,4 +1,4 @@
-#include "app/memorytuning.h"
+#include "app/processtuning.h"
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -19,5 +19,13 @@ void skipUnusedGlIntegration()
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
     if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
         qputenv("QT_XCB_GL_INTEGRATION", QByteArrayLiteral("none"));
+#endif
+}
+
+void useQtEventLoopInThreads()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    if (!qEnvironmentVariableIsSet("QT_NO_THREADED_GLIB"))
+        qputenv("QT_NO_THREADED_GLIB", QByteArrayLiteral("1"));
 #endif
 }

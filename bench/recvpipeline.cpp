@@ -12,8 +12,8 @@
 #include "benchmeasure.h"
 
 #include "app/globals.h"
-#include "app/processtuning.h"
 #include "app/myserialportinfo.h"
+#include "app/processtuning.h"
 #include "common/ptypair.h"
 #include "config/myconfigure.h"
 #include "mainwindow/mainwindow.h"

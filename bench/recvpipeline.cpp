@@ -151,6 +151,7 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // as the program's main() does
     limitHeapArenas();
+    keepLargeBuffersMapped();
     useQtEventLoopInThreads();
     EventTimingApplication app(argc, argv);
     Q_INIT_RESOURCE(resources);

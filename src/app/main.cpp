@@ -61,6 +61,7 @@ void reportCommandLineError(const QString &error)
 int main(int argc, char *argv[])
 {
     limitHeapArenas();
+    keepLargeBuffersMapped();
     skipUnusedGlIntegration();
     useQtEventLoopInThreads();
     QCoreApplication::setApplicationName(QStringLiteral("zintar"));

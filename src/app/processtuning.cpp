@@ -14,6 +14,14 @@ void limitHeapArenas()
 #endif
 }
 
+void keepLargeBuffersMapped()
+{
+#if defined(__GLIBC__)
+    // Setting the bound at all is what stops glibc from moving it.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
 void skipUnusedGlIntegration()
 {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)

@@ -1,6 +1,6 @@
 // Receive pipeline benchmark: the real main window (offscreen) with a pseudo-terminal device.
 //
-//   bench_recvpipeline [MiB=256] [--hex] [--continuous] [--tiny N]
+//   bench_recvpipeline [MiB=256] [--hex] [--continuous] [--tiny N] [--flood MiB]
 //
 // Streams MiB of text lines ("t=000123 v=4.56\r\n") from a child process through the pty into
 // the real worker and window, and prints the CPU cost per MiB and the RSS at the first and the
@@ -8,6 +8,11 @@
 // and the longest single event the GUI thread handled, in its own CPU time. Then hands N one-byte
 // frames straight to handleNewRecvFrame (default 10 million) and prints the RSS. Debug output is
 // silenced: it is a log, not part of the work measured.
+//
+// --flood MiB hands that many MiB of random 4 KiB frames to the window's inbox at once, as a burst
+// that the worker has read faster than the window takes it, and prints how long the window takes
+// until it has shown the newest of them and has nothing more to do: the share of a burst's time
+// that comes after the last byte was read.
 
 #include "benchmeasure.h"
 
@@ -159,6 +164,7 @@ int main(int argc, char *argv[])
     int pacedSeconds = 0;
     long tinyFrames = 10'000'000;
     int renderSeconds = 0;
+    int floodMib = 0;
     bool hex = false, continuous = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -172,6 +178,8 @@ int main(int argc, char *argv[])
             renderSeconds = args[++i].toInt();
         else if (args[i] == "--paced" && i + 1 < args.size())
             pacedSeconds = args[++i].toInt();
+        else if (args[i] == "--flood" && i + 1 < args.size())
+            floodMib = args[++i].toInt();
         else
             mib = args[i].toInt();
     }
@@ -324,6 +332,50 @@ int main(int argc, char *argv[])
         }
         std::printf("render: %d s of a paced stream shown in %.3f CPU s\n", renderSeconds,
                     bench::processCpuSeconds() - cpu0);
+        globalMainWindow = nullptr;
+    }
+
+    if (floodMib > 0) {
+        MainWindow window;
+        globalMainWindow = &window;
+        window.show();
+        if (hex)
+            window.findChild<QCheckBox *>("recvHexCheckBox")->click();
+        if (continuous)
+            window.findChild<QCheckBox *>("autoSplitterFrameCheckBox")->click();
+        app.processEvents();
+        QByteArray frame(4096, Qt::Uninitialized);
+        quint32 seed = 12345;
+        FrameInbox &inbox = window.receiver().inbox();
+        for (int i = 0; i < floodMib * 256; ++i) {
+            for (char &c : frame) {
+                seed = seed * 1103515245u + 12345u;
+                c = char(seed >> 24);
+            }
+            inbox.push(QStringLiteral("12:00:00.000"), frame);
+        }
+        app.resetLongest();
+        const QMap<QString, double> threads0 = bench::cpuSecondsByThreadName();
+        const double cpu0 = bench::processCpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        // Done once nothing is due, and the last paint has been handled.
+        double takenCpu = 0;
+        qint64 takenAt = -1;
+        do {
+            app.processEvents(QEventLoop::WaitForMoreEvents);
+            if (takenAt < 0 && window.frameCache().nextSequence() == qint64(floodMib) * 256) {
+                takenAt = wall.elapsed();
+                takenCpu = bench::processCpuSeconds() - cpu0;
+            }
+        } while (window.receiver().nextWakeAt() >= 0 && wall.elapsed() < 60000);
+        app.processEvents();
+        std::printf("flood: %d MiB of 4 KiB random frames, %s, %s view: shown in %.3f s wall, "
+                    "%.3f CPU s; all taken after %.3f s wall, %.3f CPU s\n",
+                    floodMib, continuous ? "continuous" : "frame lines", hex ? "hex" : "text",
+                    wall.elapsed() / 1000.0, bench::processCpuSeconds() - cpu0, takenAt / 1000.0,
+                    takenCpu);
+        printThreadFigures(app, threads0);
         globalMainWindow = nullptr;
     }
 

@@ -17,8 +17,12 @@ void limitHeapArenas()
 void keepLargeBuffersMapped()
 {
 #if defined(__GLIBC__)
-    // Setting the bound at all is what stops glibc from moving it.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // Setting the bounds at all is what stops glibc from moving them. Smaller buffers come and go
+    // many times a second under a burst (laying out a long paragraph takes some 140 KiB): mapped
+    // anew each time, each cost system calls and fresh pages. The heap keeps up to twice the
+    // bound free at its top before it gives memory back, as glibc's own rule has it.
+    mallopt(M_MMAP_THRESHOLD, 512 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
 #endif
 }
 

@@ -12,14 +12,13 @@
 void limitHeapArenas();
 
 /**
- * Keeps large buffers (the receive area's text, above all) in memory of their own, which goes
- * back to the system as soon as they are freed and grows without a copy. glibc starts out that
- * way for blocks of 128 KiB and more, but raises that bound to the size of any such block freed,
- * up to 32 MiB. Once a burst has replaced the receive area, the next text and the other large
- * buffers of an update then come from the heap, where a buffer that grows is copied and what is
- * freed stays with the process: at the peak of a 64 MiB burst that was 2-15 MB more, varying
- * from run to run. A fixed bound keeps the first way. Call once at start-up. Does nothing outside
- * glibc.
+ * Keeps buffers of 512 KiB and more (the receive area's text, above all) in memory of their own,
+ * which goes back to the system as soon as they are freed and grows without a copy. glibc starts
+ * out that way from 128 KiB on, but raises that bound to the size of any such block freed, up to
+ * 32 MiB. Once a burst has replaced the receive area, the next text and the other large buffers
+ * of an update then come from the heap, where a buffer that grows is copied and what is freed
+ * stays with the process: at the peak of a 64 MiB burst that was 2-15 MB more, varying from run
+ * to run. Fixed bounds keep the first way. Call once at start-up. Does nothing outside glibc.
  */
 void keepLargeBuffersMapped();
 

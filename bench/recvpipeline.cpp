@@ -136,6 +136,17 @@ pid_t startPacedDevice(int masterFd, int seconds)
     _exit(0);
 }
 
+// The window on screen, with the receive options under test set as a user sets them.
+void showWithOptions(MainWindow &window, bool hex, bool continuous)
+{
+    globalMainWindow = &window;
+    window.show();
+    if (hex)
+        window.findChild<QCheckBox *>("recvHexCheckBox")->click();
+    if (continuous)
+        window.findChild<QCheckBox *>("autoSplitterFrameCheckBox")->click();
+}
+
 pid_t startDevice(int masterFd, int mib)
 {
     const pid_t pid = fork();
@@ -199,12 +210,7 @@ int main(int argc, char *argv[])
     const double rssStart = bench::residentMiB();
     {
         MainWindow window;
-        globalMainWindow = &window;
-        window.show();
-        if (hex)
-            window.findChild<QCheckBox *>("recvHexCheckBox")->click();
-        if (continuous)
-            window.findChild<QCheckBox *>("autoSplitterFrameCheckBox")->click();
+        showWithOptions(window, hex, continuous);
         window.findChild<QPushButton *>("openCloseComBtn")->click();
         QElapsedTimer waitOpen;
         waitOpen.start();
@@ -337,12 +343,7 @@ int main(int argc, char *argv[])
 
     if (floodMib > 0) {
         MainWindow window;
-        globalMainWindow = &window;
-        window.show();
-        if (hex)
-            window.findChild<QCheckBox *>("recvHexCheckBox")->click();
-        if (continuous)
-            window.findChild<QCheckBox *>("autoSplitterFrameCheckBox")->click();
+        showWithOptions(window, hex, continuous);
         app.processEvents();
         QByteArray frame(4096, Qt::Uninitialized);
         quint32 seed = 12345;

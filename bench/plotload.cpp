@@ -434,10 +434,7 @@ void runBurst(QApplication &app, Fixture &f, int mib, int reps)
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    // as the program's main() does
-    limitHeapArenas();
-    keepLargeBuffersMapped();
-    useQtEventLoopInThreads();
+    tuneProcess(); // as the program's main() does
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(resources);
     int parse = 64, alone = 20, paced = 20, burst = 64, reps = 3;

@@ -165,10 +165,7 @@ pid_t startDevice(int masterFd, int mib)
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    // as the program's main() does
-    limitHeapArenas();
-    keepLargeBuffersMapped();
-    useQtEventLoopInThreads();
+    tuneProcess(); // as the program's main() does
     EventTimingApplication app(argc, argv);
     Q_INIT_RESOURCE(resources);
     int mib = 256;

@@ -60,10 +60,7 @@ void reportCommandLineError(const QString &error)
 
 int main(int argc, char *argv[])
 {
-    limitHeapArenas();
-    keepLargeBuffersMapped();
-    skipUnusedGlIntegration();
-    useQtEventLoopInThreads();
+    tuneProcess();
     QCoreApplication::setApplicationName(QStringLiteral("zintar"));
     QCoreApplication::setApplicationVersion(programVersion);
     CommandLine commandLine;

@@ -31,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -316,8 +317,7 @@ int main(int argc, char *argv[])
         // lines as the paced device brings them (about 12 per 250 ms), each update shown and
         // painted, as fast as the window can. CPU time here is the window's alone.
         MainWindow window;
-        globalMainWindow = &window;
-        window.show();
+        showWithOptions(window, false, false);
         app.processEvents();
         long lineNumber = 0;
         const double cpu0 = bench::processCpuSeconds();
@@ -343,13 +343,10 @@ int main(int argc, char *argv[])
         showWithOptions(window, hex, continuous);
         app.processEvents();
         QByteArray frame(4096, Qt::Uninitialized);
-        quint32 seed = 12345;
+        QRandomGenerator random(12345);
         FrameInbox &inbox = window.receiver().inbox();
         for (int i = 0; i < floodMib * 256; ++i) {
-            for (char &c : frame) {
-                seed = seed * 1103515245u + 12345u;
-                c = char(seed >> 24);
-            }
+            random.fillRange(reinterpret_cast<quint32 *>(frame.data()), frame.size() / 4);
             inbox.push(QStringLiteral("12:00:00.000"), frame);
         }
         app.resetLongest();
@@ -379,8 +376,7 @@ int main(int argc, char *argv[])
 
     if (tinyFrames > 0) {
         MainWindow window;
-        globalMainWindow = &window;
-        window.show();
+        showWithOptions(window, false, false);
         const double before = bench::residentMiB();
         QElapsedTimer wall;
         wall.start();

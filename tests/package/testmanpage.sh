@@ -101,8 +101,10 @@ cd "$WORK/files" || exit 1
 tr -s ', ' '\n\n' < "$WORK/help-options" | grep '^-' > "$WORK/all-names"
 # shellcheck disable=SC2046 # one name a line, none with a blank
 expect_completion "" "" $(cat "$WORK/all-names")
-expect_completion "" --l --lang --list-ports
-expect_completion "--port x" --la --lang
+# shellcheck disable=SC2046
+expect_completion "" --l $(grep '^--l' "$WORK/all-names")
+# shellcheck disable=SC2046
+expect_completion "--port x" --la $(grep '^--la' "$WORK/all-names")
 expect_completion --lang "" zh en
 expect_completion "" --lang=e en
 expect_completion --config b bench.cfg

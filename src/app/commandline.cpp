@@ -1,6 +1,10 @@
 #include "app/commandline.h"
 
+#include "app/myserialportinfo.h"
 #include "app/uilanguage.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -23,7 +27,8 @@ CommandLine::CommandLine()
       configOption(named({QStringLiteral("config")}, QStringLiteral("FILE"))),
       userConfigOption(named({QStringLiteral("user-config")})),
       portOption(named({QStringLiteral("port")}, QStringLiteral("NAME"))),
-      languageOption(named({QStringLiteral("lang")}, QStringLiteral("zh|en")))
+      languageOption(named({QStringLiteral("lang")}, QStringLiteral("zh|en"))),
+      listPortsOption(named({QStringLiteral("list-ports")}))
 {
     addOptions(parser);
 }
@@ -38,6 +43,7 @@ void CommandLine::addOptions(QCommandLineParser &to) const
         described(userConfigOption, tr("把配置文件放在用户配置目录中 (桌面快捷方式使用)")));
     to.addOption(described(portOption, tr("启动时选中并打开这个串口")));
     to.addOption(described(languageOption, tr("界面语言：zh (中文) 或 en (英文)，默认随系统")));
+    to.addOption(described(listPortsOption, tr("列出串口列表中的串口 (每行一个) 后退出")));
 }
 
 CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
@@ -49,6 +55,8 @@ CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
         return ShowHelp;
     if (parser.isSet(versionOption))
         return ShowVersion;
+    if (parser.isSet(listPortsOption))
+        return ShowPorts;
     if (!parsed) {
         problem = Problem::Parser;
         problemDetail = parser.errorText();
@@ -103,6 +111,22 @@ QString CommandLine::errorText() const
         return tr("--lang 只能是 zh 或 en，不能是 %1").arg(problemDetail);
     }
     return QString();
+}
+
+void CommandLine::showPorts()
+{
+    // The same list, in the same order, as the port box fills itself with.
+    MySerialPortInfo ports;
+    const QStringList entries = ports.refreshPortList();
+    for (const QString &entry : entries) {
+        const QString name = MySerialPortInfo::portNameOfEntry(entry);
+        const QString description = entry.mid(name.size() + 1);
+        std::printf(
+            "%s\n",
+            qUtf8Printable(description.isEmpty() ? name : name + QLatin1Char('\t') + description));
+    }
+    std::fflush(stdout);
+    std::exit(0);
 }
 
 void CommandLine::showHelp(int exitCode)

@@ -16,9 +16,11 @@ struct StartOptions
 
 /**
  * The program's command line: -h/--help, -v/--version, --config FILE, --user-config,
- * --port NAME and --lang zh|en. Help and version need no window, so they are looked for before
- * the application object of the window exists; the rest is read from the arguments that
- * application object leaves (without Qt's own options such as -platform).
+ * --port NAME, --lang zh|en and --list-ports. Every option is described in the manual page too
+ * (packaging/linux/zintar.1.in), which the test test_manpage holds in step with --help. Help,
+ * version and the port list need no window, so they are looked for before the application object of
+ * the window exists; the rest is read from the arguments that application object leaves (without
+ * Qt's own options such as -platform).
  *
  * The texts it shows (help, errors) are translated when they are asked for, so they speak the
  * language installed after parsing, which --lang itself chooses.
@@ -29,9 +31,12 @@ class CommandLine
 public:
     CommandLine();
 
-    enum Outcome { Run, ShowHelp, ShowVersion, Error };
+    enum Outcome { Run, ShowHelp, ShowVersion, ShowPorts, Error };
 
-    /** Parses the arguments (the program name first). Help wins over version, both over errors. */
+    /**
+     * Parses the arguments (the program name first). Help wins over version, version over the
+     * port list, all three over errors.
+     */
     Outcome parse(const QStringList &arguments);
     /** After parse() returned Run. */
     StartOptions options() const;
@@ -47,6 +52,12 @@ public:
     [[noreturn]] void showHelp(int exitCode);
     /** Prints "zintar" and the version, then ends the process. Needs an application object. */
     [[noreturn]] void showVersion() { parser.showVersion(); }
+    /**
+     * Prints the ports the port box would list, one a line: the name as --port takes it, then a
+     * tab and the description when there is one. Then ends the process. Needs an application
+     * object.
+     */
+    [[noreturn]] void showPorts();
 
 private:
     enum class Problem { None, Parser, StrayArgument, TwoConfigPlaces, UnknownLanguage };
@@ -61,6 +72,7 @@ private:
     const QCommandLineOption userConfigOption;
     const QCommandLineOption portOption;
     const QCommandLineOption languageOption;
+    const QCommandLineOption listPortsOption;
     Problem problem = Problem::None;
     QString problemDetail;
 };

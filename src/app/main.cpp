@@ -25,24 +25,25 @@
 
 namespace {
 
-// Help and version need no window: they are answered before the window's application object
-// exists, which on Linux would fail without a display.
+// Help, version and the port list need no window: they are answered before the window's
+// application object exists, which on Linux would fail without a display.
 void answerHelpOrVersion(CommandLine &commandLine, int &argc, char *argv[])
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     const CommandLine::Outcome outcome = commandLine.parse(arguments);
-    if (outcome != CommandLine::ShowHelp && outcome != CommandLine::ShowVersion)
+    if (outcome != CommandLine::ShowHelp && outcome != CommandLine::ShowVersion
+        && outcome != CommandLine::ShowPorts)
         return;
     QCoreApplication app(argc, argv);
-    if (outcome == CommandLine::ShowHelp) {
-        // The settings file is not read for this: the system's language, or the one --lang names.
-        useUiLanguage(
-            chooseUiLanguage(systemLocaleName(), commandLine.languageArgument(), QString()));
-        commandLine.showHelp(0);
-    }
-    commandLine.showVersion();
+    if (outcome == CommandLine::ShowVersion)
+        commandLine.showVersion();
+    // The settings file is not read for these: the system's language, or the one --lang names.
+    useUiLanguage(chooseUiLanguage(systemLocaleName(), commandLine.languageArgument(), QString()));
+    if (outcome == CommandLine::ShowPorts)
+        commandLine.showPorts();
+    commandLine.showHelp(0);
 }
 
 void reportCommandLineError(const QString &error)

@@ -63,6 +63,10 @@
         <translation>Interface language: zh (Chinese) or en (English); the system&apos;s by default</translation>
     </message>
     <message>
+        <source>列出串口列表中的串口 (每行一个) 后退出</source>
+        <translation>List the ports of the port box, one a line, and exit</translation>
+    </message>
+    <message>
         <source>多余的参数: %1</source>
         <translation>Unexpected argument: %1</translation>
     </message>

@@ -69,6 +69,12 @@ void TestCommandLine::parse_data()
     QTest::newRow("version") << QStringList{"--version"} << CommandLine::ShowVersion << "" << false
                              << ""
                              << "";
+    QTest::newRow("port list") << QStringList{"--list-ports"} << CommandLine::ShowPorts << ""
+                               << false << ""
+                               << "";
+    QTest::newRow("version wins over the port list")
+        << QStringList{"--list-ports", "-v"} << CommandLine::ShowVersion << "" << false << ""
+        << "";
     QTest::newRow("unknown option")
         << QStringList{"--bogus"} << CommandLine::Error << "" << false << ""
         << "bogus";

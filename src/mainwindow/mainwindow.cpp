@@ -5,9 +5,9 @@
 #include "app/verboselog.h"
 #include "config/myconfigure.h"
 #include "mainwindow/mainwindowui.h"
-#include "mainwindow/scalefactor.h"
 #include "receive/recvtextedit.h"
 #include "receive/recvview.h"
+#include "ui/scalefactor.h"
 
 #include <QCheckBox>
 #include <QComboBox>

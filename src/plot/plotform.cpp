@@ -1,10 +1,10 @@
 #include "plot/plotform.h"
 
-#include "mainwindow/scalefactor.h"
 #include "plot/plotcanvas.h"
 #include "plot/plotcsv.h"
 #include "plot/plotreader.h"
 #include "ui/dialogseam.h"
+#include "ui/scalefactor.h"
 #include "ui/widgetfactory.h"
 
 #include <QCheckBox>

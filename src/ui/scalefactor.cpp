@@ -1,4 +1,4 @@
-#include "mainwindow/scalefactor.h"
+#include "ui/scalefactor.h"
 
 #include <cmath>
 

@@ -2,6 +2,7 @@
 
 #include "mainwindow/mainwindow.h"
 
+#include "app/globals.h"
 #include "mainwindow/mainwindowui.h"
 #include "sending/historysendform.h"
 
@@ -9,7 +10,7 @@
 
 void MainWindow::createHistoryPopup()
 {
-    historySendForm = new HistorySendForm(this);
+    historySendForm = new HistorySendForm(globalConfigure, this);
     historySendForm->setAutoFillBackground(true);
     // A pop-up floats over the send area and closes by itself on a click elsewhere.
     historySendForm->setWindowFlags(Qt::Popup);

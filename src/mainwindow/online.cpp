@@ -46,7 +46,8 @@ void MainWindow::on_feedBackClick()
         feedBackForm->show();
         return;
     }
-    feedBackForm = new FeedBackForm(this);
+    feedBackForm = new FeedBackForm(scaleFactor, globalHttpHandle, this);
+    connect(feedBackForm, &FeedBackForm::notice, this, &MainWindow::showNotice);
     feedBackForm->setWindowTitle(tr("请输入您的Bug反馈或建议"));
     feedBackForm->setWindowFlag(Qt::Dialog);
     feedBackForm->show();

@@ -1,16 +1,16 @@
 #include "online/feedbackform.h"
 
-#include "app/globals.h"
-#include "mainwindow/mainwindow.h"
 #include "online/myhttphandle.h"
+#include "ui/scalefactor.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-FeedBackForm::FeedBackForm(QWidget *parent)
+FeedBackForm::FeedBackForm(float scaleFactor, MyHttpHandle *client, QWidget *parent)
     : StyledForm(parent), plainTextEdit(new QPlainTextEdit(this)),
-      commitButton(new QPushButton(tr("提交"), this)), sendResultLabel(new QLabel(this))
+      commitButton(new QPushButton(tr("提交"), this)), sendResultLabel(new QLabel(this)),
+      scaleFactor(scaleFactor), client(client)
 {
     setObjectName(QStringLiteral("FeedBackForm"));
     setWindowTitle(QStringLiteral("Form"));
@@ -24,17 +24,16 @@ FeedBackForm::FeedBackForm(QWidget *parent)
     QMetaObject::connectSlotsByName(this);
 
     resize(scaled(375), scaled(256));
-    if (globalHttpHandle) {
-        connect(globalHttpHandle, &MyHttpHandle::sendPostFeedBackResult, this,
-                &FeedBackForm::onSendResult);
-        connect(globalHttpHandle, &MyHttpHandle::feedbackPostFinished, this,
+    if (client) {
+        connect(client, &MyHttpHandle::sendPostFeedBackResult, this, &FeedBackForm::onSendResult);
+        connect(client, &MyHttpHandle::feedbackPostFinished, this,
                 &FeedBackForm::onFeedbackPostFinished);
     }
 }
 
 int FeedBackForm::scaled(int designValue) const
 {
-    return globalMainWindow ? globalMainWindow->scaled(designValue) : designValue;
+    return scaledPixels(designValue, scaleFactor);
 }
 
 void FeedBackForm::on_commitButton_clicked()
@@ -45,16 +44,15 @@ void FeedBackForm::on_commitButton_clicked()
         sendResultLabel->setText(tr("请输入有效内容"));
         return;
     }
-    if (!globalHttpHandle || !globalHttpHandle->hasBackend()) {
+    if (!client || !client->hasBackend()) {
         // Nothing would be sent at all; a silent button would look like a lost report.
         const QString noServer = tr("未配置服务器");
         sendResultLabel->setText(noServer);
-        if (globalMainWindow)
-            globalMainWindow->showNotice(noServer, false);
+        emit notice(noServer, false);
         return;
     }
     ++pendingSubmissions;
-    globalHttpHandle->postFeedback(text);
+    client->postFeedback(text);
 }
 
 void FeedBackForm::onSendResult(bool ok)

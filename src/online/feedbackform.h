@@ -2,6 +2,7 @@
 
 #include "ui/styledform.h"
 
+class MyHttpHandle;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -15,7 +16,13 @@ class FeedBackForm : public StyledForm
 {
     Q_OBJECT
 public:
-    explicit FeedBackForm(QWidget *parent = nullptr);
+    /** Submits through client, which may be null (then nothing can be sent); sizes follow
+     *  scaleFactor. */
+    FeedBackForm(float scaleFactor, MyHttpHandle *client, QWidget *parent = nullptr);
+
+signals:
+    /** A short message for the owner's toast: green when success, red otherwise. */
+    void notice(const QString &text, bool success);
 
 public slots:
     void onSendResult(bool ok);
@@ -40,4 +47,6 @@ private:
     // submission from this form may read as its success. Counted, since the user may submit
     // again before the first answer; each answer or failure of such a post settles one.
     int pendingSubmissions = 0;
+    float scaleFactor;
+    MyHttpHandle *client;
 };

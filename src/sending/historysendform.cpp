@@ -1,6 +1,5 @@
 #include "sending/historysendform.h"
 
-#include "app/globals.h"
 #include "config/myconfigure.h"
 
 #include <QHBoxLayout>
@@ -8,7 +7,7 @@
 #include <QStringListModel>
 #include <QStyledItemDelegate>
 
-HistorySendForm::HistorySendForm(QWidget *parent) : StyledForm(parent)
+HistorySendForm::HistorySendForm(const MyConfigure *settings, QWidget *parent) : StyledForm(parent)
 {
     setObjectName(QStringLiteral("HistorySendForm"));
     resize(246, 257);
@@ -20,7 +19,7 @@ HistorySendForm::HistorySendForm(QWidget *parent) : StyledForm(parent)
     layout->addWidget(historyListView);
 
     model = new QStringListModel(this);
-    model->setStringList(globalConfigure->history);
+    model->setStringList(settings->history);
     historyListView->setModel(model);
     // Without a styled delegate the list ignores the style sheet's item height and colours.
     historyListView->setItemDelegate(new QStyledItemDelegate(historyListView));

@@ -4,6 +4,8 @@
 
 #include <QModelIndex>
 
+class MyConfigure;
+
 class QListView;
 class QStringListModel;
 
@@ -16,7 +18,8 @@ class HistorySendForm : public StyledForm
 {
     Q_OBJECT
 public:
-    explicit HistorySendForm(QWidget *parent);
+    /** Starts from the history stored in settings. */
+    HistorySendForm(const MyConfigure *settings, QWidget *parent);
 
     /** Puts text at the top, removing an equal entry (case-sensitive) further down. */
     void addHistoryItem(const QString &text);

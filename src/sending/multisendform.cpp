@@ -1,10 +1,8 @@
 #include "sending/multisendform.h"
 
-#include "app/globals.h"
 #include "app/verboselog.h"
 #include "config/myconfigure.h"
-#include "mainwindow/mainwindow.h"
-#include "sending/multisenditemform.h"
+#include "ui/scalefactor.h"
 #include "ui/scrolledcolumn.h"
 
 #include <QCloseEvent>
@@ -13,8 +11,13 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-MultiSendForm::MultiSendForm(QWidget *parent) : QWidget(parent)
+MultiSendForm::MultiSendForm(float scaleFactor, MyConfigure *settings, const MultiSendState &state,
+                             QWidget *parent)
+    : QWidget(parent), settings(settings)
 {
+    const auto scaled = [scaleFactor](int designValue) {
+        return scaledPixels(designValue, scaleFactor);
+    };
     setObjectName(QStringLiteral("MultiSendForm"));
     const ScrolledColumn built = buildScrolledColumn(this, QStringLiteral("multiSendScrollArea"),
                                                      QStringLiteral("multiSendVLayout"), 0);
@@ -22,21 +25,23 @@ MultiSendForm::MultiSendForm(QWidget *parent) : QWidget(parent)
     QVBoxLayout *rowColumn = built.column;
     rowColumn->setSizeConstraint(QLayout::SetMaximumSize);
 
-    resize(globalMainWindow->scaled(470), globalMainWindow->scaled(350));
+    resize(scaled(470), scaled(350));
     setWindowTitle(tr("多窗口发送"));
 
     // The header's "Hex" stands above the rows' Hex boxes, just left of the Send buttons.
     auto *header = new QHBoxLayout;
     auto *hexLabel = new QLabel(QStringLiteral("Hex"), contents);
-    hexLabel->setFixedSize(globalMainWindow->scaled(25), globalMainWindow->scaled(25));
+    hexLabel->setFixedSize(scaled(25), scaled(25));
     header->addWidget(hexLabel, 1, Qt::AlignRight);
-    header->addSpacing(globalMainWindow->scaled(90));
+    header->addSpacing(scaled(90));
     rowColumn->addLayout(header);
 
-    const QList<MultiSendCfg> stored = globalConfigure->multiSend;
+    const QList<MultiSendCfg> stored = settings->multiSend;
     for (int i = 0; i < ROW_COUNT; ++i) {
         const MultiSendCfg cfg = i < stored.size() ? stored.at(i) : MultiSendCfg();
-        auto *row = new MultiSendItemForm(this, i < stored.size() ? &cfg : nullptr);
+        auto *row =
+            new MultiSendItemForm(this, i < stored.size() ? &cfg : nullptr, scaleFactor, state);
+        connect(row, &MultiSendItemForm::sendMultiData, this, &MultiSendForm::sendMultiData);
         items.append(row);
         row->setSeqNumber(i);
         rowColumn->insertWidget(i + 1, row);
@@ -56,6 +61,6 @@ void MultiSendForm::closeEvent(QCloseEvent *event)
             msArray.append(row->entry());
     }
     verboseDebug("msArray size %d", int(msArray.size()));
-    globalConfigure->saveMultiSendConfig(msArray);
+    settings->saveMultiSendConfig(msArray);
     event->accept();
 }

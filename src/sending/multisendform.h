@@ -1,9 +1,11 @@
 #pragma once
 
+#include "sending/multisenditemform.h"
+
 #include <QList>
 #include <QWidget>
 
-class MultiSendItemForm;
+class MyConfigure;
 
 /**
  * The bank of fifteen multi-send rows. Rows are filled from the stored list once, when the window
@@ -15,14 +17,21 @@ class MultiSendForm : public QWidget
 public:
     static constexpr int ROW_COUNT = 15;
 
-    explicit MultiSendForm(QWidget *parent);
+    /** Fills the rows from, and stores them in, settings; sizes follow scaleFactor. */
+    MultiSendForm(float scaleFactor, MyConfigure *settings, const MultiSendState &state,
+                  QWidget *parent);
 
     /** The rows, top to bottom. */
     const QList<MultiSendItemForm *> &rows() const { return items; }
+
+signals:
+    /** A row's Send: the bytes, and the text the receive area shows for them. */
+    void sendMultiData(QByteArray data, QString org);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
     QList<MultiSendItemForm *> items;
+    MyConfigure *settings;
 };

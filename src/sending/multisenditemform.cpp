@@ -1,10 +1,9 @@
 #include "sending/multisenditemform.h"
 
 #include "app/verboselog.h"
-#include "mainwindow/mainwindow.h"
-#include "sending/appendcheck.h"
 #include "sending/hexconvert.h"
 #include "ui/popupmessageboxform.h"
+#include "ui/scalefactor.h"
 
 #include <QCheckBox>
 #include <QCursor>
@@ -14,25 +13,30 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-MultiSendItemForm::MultiSendItemForm(QWidget *parent, const MultiSendCfg *cfg) : QWidget(parent)
+MultiSendItemForm::MultiSendItemForm(QWidget *parent, const MultiSendCfg *cfg, float scaleFactor,
+                                     MultiSendState state)
+    : QWidget(parent), scaleFactor(scaleFactor), state(std::move(state))
 {
+    const auto scaled = [scaleFactor](int designValue) {
+        return scaledPixels(designValue, scaleFactor);
+    };
     setObjectName(QStringLiteral("MultiSendItemForm"));
     setMinimumHeight(51);
     setMaximumHeight(51);
-    resize(globalMainWindow->scaled(312), 51);
+    resize(scaled(312), 51);
     auto *layout = new QHBoxLayout(this);
     layout->setObjectName(QStringLiteral("horizontalLayout"));
 
     multiSeqLabel = new QLabel(this);
     multiSeqLabel->setObjectName(QStringLiteral("multiSeqLabel"));
-    multiSeqLabel->setFixedSize(globalMainWindow->scaled(25), globalMainWindow->scaled(25));
+    multiSeqLabel->setFixedSize(scaled(25), scaled(25));
     multiSeqLabel->setAlignment(Qt::AlignCenter);
     layout->addWidget(multiSeqLabel);
 
     multiLineEdit = new QLineEdit(this);
     multiLineEdit->setObjectName(QStringLiteral("multiLineEdit"));
     multiLineEdit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    multiLineEdit->setFixedHeight(globalMainWindow->scaled(25));
+    multiLineEdit->setFixedHeight(scaled(25));
     layout->addWidget(multiLineEdit);
 
     multiHexCheckBox = new QCheckBox(this);
@@ -41,7 +45,7 @@ MultiSendItemForm::MultiSendItemForm(QWidget *parent, const MultiSendCfg *cfg) :
 
     multiSendBtn = new QPushButton(QStringLiteral("Send"), this);
     multiSendBtn->setObjectName(QStringLiteral("multiSendBtn"));
-    multiSendBtn->setFixedSize(globalMainWindow->scaled(75), globalMainWindow->scaled(28));
+    multiSendBtn->setFixedSize(scaled(75), scaled(28));
     layout->addWidget(multiSendBtn);
 
     if (cfg)
@@ -49,7 +53,6 @@ MultiSendItemForm::MultiSendItemForm(QWidget *parent, const MultiSendCfg *cfg) :
     multiLineEdit->setText(this->cfg.str);
     multiHexCheckBox->setChecked(this->cfg.hex);
     popUp = new PopUpMessageBoxForm(this, QString());
-    connect(this, &MultiSendItemForm::sendMultiData, globalMainWindow, &MainWindow::on_multiSend);
     QMetaObject::connectSlotsByName(this);
 }
 
@@ -65,7 +68,7 @@ void MultiSendItemForm::showMessage(const QString &text)
     const QPointF at = clickRecorded
                            ? clickPos
                            : QPointF(multiSendBtn->mapToGlobal(multiSendBtn->rect().center()));
-    const float s = globalMainWindow->scaleFactor;
+    const float s = scaleFactor;
     popUp->move(int(float(at.x()) - 275 * s), int(float(at.y()) - 30 * s));
     popUp->setMessage(text);
     popUp->show();
@@ -107,7 +110,7 @@ void MultiSendItemForm::on_multiSendBtn_clicked()
     const QPoint pointer = QCursor::pos();
     clickPos = QPointF(pointer);
     clickRecorded = true;
-    if (!globalMainWindow->portOpen) {
+    if (!state.portOpen()) {
         showMessage(tr("串口未打开"));
         return;
     }
@@ -124,6 +127,6 @@ void MultiSendItemForm::on_multiSendBtn_clicked()
     }
     QByteArray bytes = hexToBytes(text);
     QString shown = text;
-    appendCheckToHexSend(bytes, shown, globalMainWindow->appendCheckMode());
+    appendCheckToHexSend(bytes, shown, state.appendCheckMode());
     emit sendMultiData(bytes, shown);
 }

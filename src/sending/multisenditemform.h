@@ -1,9 +1,12 @@
 #pragma once
 
+#include "sending/appendcheck.h"
 #include "sending/sendrecords.h"
 
 #include <QPointF>
 #include <QWidget>
+
+#include <functional>
 
 class PopUpMessageBoxForm;
 class QCheckBox;
@@ -11,17 +14,27 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+/** What a row asks its owner at the moment Send is clicked. */
+struct MultiSendState
+{
+    /** Bytes can go out now. */
+    std::function<bool()> portOpen;
+    /** The check appended to a hexadecimal row. */
+    std::function<AppendCheck()> appendCheckMode;
+};
+
 /**
  * One multi-send row: a text, a Hex box and a Send button. Send checks the row and hands the
- * bytes and the text as typed to the main window; refusals appear in the row's own red pop-up
+ * bytes and the text as typed to its owner; refusals appear in the row's own red pop-up
  * next to where the Send button was clicked.
  */
 class MultiSendItemForm : public QWidget
 {
     Q_OBJECT
 public:
-    /** Starts from a copy of cfg, or blank when cfg is null. */
-    MultiSendItemForm(QWidget *parent, const MultiSendCfg *cfg);
+    /** Starts from a copy of cfg, or blank when cfg is null; sizes follow scaleFactor. */
+    MultiSendItemForm(QWidget *parent, const MultiSendCfg *cfg, float scaleFactor,
+                      MultiSendState state);
 
     /** The number shown at the left of the row. */
     void setSeqNumber(int number);
@@ -50,4 +63,6 @@ private:
     MultiSendCfg cfg;
     QPointF clickPos;
     bool clickRecorded = false;
+    float scaleFactor;
+    MultiSendState state;
 };

@@ -1,11 +1,10 @@
 #include "sending/sendautoreplyform.h"
 
-#include "app/globals.h"
 #include "app/verboselog.h"
 #include "config/myconfigure.h"
-#include "mainwindow/mainwindow.h"
 #include "sending/autoreplyrules.h"
 #include "sending/sendautoreplyitemform.h"
+#include "ui/scalefactor.h"
 #include "ui/scrolledcolumn.h"
 
 #include <QCloseEvent>
@@ -14,18 +13,22 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-SendAutoReplyForm::SendAutoReplyForm(QWidget *parent) : StyledForm(parent)
+SendAutoReplyForm::SendAutoReplyForm(float scaleFactor, MyConfigure *settings, QWidget *parent)
+    : StyledForm(parent), scaleFactor(scaleFactor), settings(settings)
 {
+    const auto scaled = [scaleFactor](int designValue) {
+        return scaledPixels(designValue, scaleFactor);
+    };
     setObjectName(QStringLiteral("SendAutoReplyForm"));
     const ScrolledColumn built = buildScrolledColumn(
         this, QStringLiteral("sendAutoreplyScrollArea"), QStringLiteral("sendAutoReplyVLayout"), 9);
     QWidget *contents = built.contents;
     sendAutoReplyVLayout = built.column;
 
-    resize(globalMainWindow->scaled(540), globalMainWindow->scaled(355));
+    resize(scaled(540), scaled(355));
     setWindowTitle(tr("自动回复"));
 
-    const QList<AutoReplyCfg> stored = globalConfigure->autoReply;
+    const QList<AutoReplyCfg> stored = settings->autoReply;
     if (stored.isEmpty()) {
         // Two blank rules show a first-time user what a rule looks like.
         addNewItem(0, nullptr);
@@ -38,15 +41,15 @@ SendAutoReplyForm::SendAutoReplyForm(QWidget *parent) : StyledForm(parent)
     }
 
     auto *addButton = new QPushButton(tr("增加新的单元"), contents);
-    addButton->setFixedHeight(globalMainWindow->scaled(32));
-    addButton->setFixedWidth(globalMainWindow->scaled(100));
+    addButton->setFixedHeight(scaled(32));
+    addButton->setFixedWidth(scaled(100));
     sendAutoReplyVLayout->addWidget(addButton, 0, Qt::AlignHCenter);
     connect(addButton, &QPushButton::clicked, this, &SendAutoReplyForm::onAddBtnClick);
 }
 
 void SendAutoReplyForm::addNewItem(uint32_t index, AutoReplyCfg *c)
 {
-    auto *item = new SendAutoReplyItemForm(this, index, c);
+    auto *item = new SendAutoReplyItemForm(this, index, c, scaleFactor);
     sendAutoReplyVLayout->insertWidget(int(index), item);
     connect(item, &SendAutoReplyItemForm::removeItem, this, &SendAutoReplyForm::onItemRemoveClick);
     connect(item, &SendAutoReplyItemForm::sendItemChanged, this,
@@ -103,6 +106,6 @@ void SendAutoReplyForm::closeEvent(QCloseEvent *event)
     }
     autoReplyCfgs = enabledRules(shown);
     emit sendAutoReplyData(autoReplyCfgs);
-    globalConfigure->saveAutoReplyConfig(autoReplyCfgs);
+    settings->saveAutoReplyConfig(autoReplyCfgs);
     event->accept();
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class MyConfigure;
 class QVBoxLayout;
 class SendAutoReplyItemForm;
 
@@ -19,7 +20,9 @@ class SendAutoReplyForm : public StyledForm
 {
     Q_OBJECT
 public:
-    explicit SendAutoReplyForm(QWidget *parent);
+    /** Starts from the rules stored in settings and stores them there; sizes follow
+     *  scaleFactor. */
+    SendAutoReplyForm(float scaleFactor, MyConfigure *settings, QWidget *parent);
 
     /** The rule widgets in column order, which is the order rules are collected and stored. */
     const QList<SendAutoReplyItemForm *> &items() const { return wgs; }
@@ -42,4 +45,6 @@ private:
     QVBoxLayout *sendAutoReplyVLayout = nullptr;
     QList<SendAutoReplyItemForm *> wgs;
     QList<AutoReplyCfg> autoReplyCfgs; // collected at the last close
+    float scaleFactor;
+    MyConfigure *settings;
 };

@@ -1,8 +1,8 @@
 #include "sending/sendautoreplyitemform.h"
 
-#include "mainwindow/mainwindow.h"
 #include "sending/hexconvert.h"
 #include "ui/dialogseam.h"
+#include "ui/scalefactor.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -28,14 +28,16 @@ T *named(T *widget, const char *name)
 } // namespace
 
 SendAutoReplyItemForm::SendAutoReplyItemForm(QWidget *parent, uint32_t index,
-                                             const AutoReplyCfg *cfg)
+                                             const AutoReplyCfg *cfg, float scaleFactor)
     : StyledForm(parent)
 {
     // The dialog places the widget in its column; the widget itself has no use for its position.
     Q_UNUSED(index)
-    const MainWindow &w = *globalMainWindow;
+    const auto scaled = [scaleFactor](int designValue) {
+        return scaledPixels(designValue, scaleFactor);
+    };
     setObjectName(QStringLiteral("SendAutoReplyItemForm"));
-    resize(w.scaled(322), w.scaled(168));
+    resize(scaled(322), scaled(168));
     auto *column = named(new QVBoxLayout(this), "verticalLayout_2");
 
     auto *top = named(new QHBoxLayout, "horizontalLayout");
@@ -45,7 +47,7 @@ SendAutoReplyItemForm::SendAutoReplyItemForm(QWidget *parent, uint32_t index,
     top->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     removeItemBtnInAutoReply =
         named(new QPushButton(QStringLiteral("Remove"), this), "removeItemBtnInAutoReply");
-    removeItemBtnInAutoReply->setFixedSize(w.scaled(75), w.scaled(27));
+    removeItemBtnInAutoReply->setFixedSize(scaled(75), scaled(27));
     top->addWidget(removeItemBtnInAutoReply);
     column->addLayout(top);
 
@@ -58,7 +60,7 @@ SendAutoReplyItemForm::SendAutoReplyItemForm(QWidget *parent, uint32_t index,
     column->addLayout(ifRow);
 
     autoReplyRecvLineEdit = named(new QLineEdit(this), "autoReplyRecvLineEdit");
-    autoReplyRecvLineEdit->setFixedHeight(w.scaled(23));
+    autoReplyRecvLineEdit->setFixedHeight(scaled(23));
     column->addWidget(autoReplyRecvLineEdit);
 
     auto *thenRow = named(new QHBoxLayout, "horizontalLayout_2");
@@ -74,7 +76,7 @@ SendAutoReplyItemForm::SendAutoReplyItemForm(QWidget *parent, uint32_t index,
     column->addLayout(thenRow);
 
     autoReplySendLineEdit = named(new QLineEdit(this), "autoReplySendLineEdit");
-    autoReplySendLineEdit->setFixedHeight(w.scaled(23));
+    autoReplySendLineEdit->setFixedHeight(scaled(23));
     column->addWidget(autoReplySendLineEdit);
 
     const AutoReplyCfg start = cfg ? *cfg : AutoReplyCfg();

@@ -18,8 +18,9 @@ class SendAutoReplyItemForm : public StyledForm
 {
     Q_OBJECT
 public:
-    /** Starts from a copy of cfg, or blank when cfg is null. */
-    SendAutoReplyItemForm(QWidget *parent, uint32_t index, const AutoReplyCfg *cfg);
+    /** Starts from a copy of cfg, or blank when cfg is null; sizes follow scaleFactor. */
+    SendAutoReplyItemForm(QWidget *parent, uint32_t index, const AutoReplyCfg *cfg,
+                          float scaleFactor);
 
     bool isEnableChecked() const;
     bool isHexChecked() const;

@@ -1,8 +1,8 @@
 #include "tools/toolboxform.h"
 
-#include "mainwindow/mainwindow.h"
 #include "sending/hexconvert.h"
 #include "tools/crc.h"
+#include "ui/scalefactor.h"
 #include "ui/widgetfactory.h"
 
 #include <QComboBox>
@@ -11,7 +11,8 @@
 #include <QRadioButton>
 #include <QStyledItemDelegate>
 
-ToolBoxForm::ToolBoxForm(QWidget *parent) : StyledForm(parent)
+ToolBoxForm::ToolBoxForm(float scaleFactor, QWidget *parent)
+    : StyledForm(parent), scaleFactor(scaleFactor)
 {
     setObjectName(QStringLiteral("ToolBoxForm"));
     // The radio buttons share this window as parent, so Qt's auto-exclusive grouping joins them.
@@ -47,7 +48,7 @@ ToolBoxForm::ToolBoxForm(QWidget *parent) : StyledForm(parent)
 
 int ToolBoxForm::scaled(int designValue) const
 {
-    return globalMainWindow->scaled(designValue);
+    return scaledPixels(designValue, scaleFactor);
 }
 
 void ToolBoxForm::fillByteCounts(const QStringList &counts)

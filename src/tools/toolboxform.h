@@ -20,7 +20,8 @@ class ToolBoxForm : public StyledForm
 {
     Q_OBJECT
 public:
-    explicit ToolBoxForm(QWidget *parent = nullptr);
+    /** Sizes follow scaleFactor. */
+    explicit ToolBoxForm(float scaleFactor, QWidget *parent = nullptr);
 
 private slots:
     void on_calContentPlainTextEdit_textChanged();
@@ -56,4 +57,5 @@ private:
 
     ChecksumMode mode = ChecksumMode::Sum;
     bool crcMode = false; // the CRC chosen in crcKindComboBox instead of mode
+    float scaleFactor;
 };

@@ -23,7 +23,7 @@
 
 #include "benchmeasure.h"
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "app/myserialportinfo.h"
 #include "app/processtuning.h"
 #include "common/ptypair.h"

@@ -5,7 +5,7 @@
 // changes:
 //     build/zintar-helpimage src/resources/help.png
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "app/myserialportinfo.h"
 #include "config/myconfigure.h"
 #include "mainwindow/mainwindow.h"

@@ -1,6 +1,6 @@
 #include "app/commandline.h"
 
-#include "app/uilanguage.h"
+#include "base/uilanguage.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "mainwindow/mainwindow.h"
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "mainwindow/mainwindowui.h"
 #include "sending/historysendform.h"
 

@@ -1,8 +1,8 @@
 #include "mainwindow/mainwindow.h"
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "app/myserialportinfo.h"
-#include "app/verboselog.h"
+#include "base/verboselog.h"
 #include "config/myconfigure.h"
 #include "mainwindow/mainwindowui.h"
 #include "receive/recvtextedit.h"

@@ -3,8 +3,8 @@
 
 #include "mainwindow/mainwindow.h"
 
-#include "app/globals.h"
-#include "app/verboselog.h"
+#include "base/globals.h"
+#include "base/verboselog.h"
 #include "sending/multisendform.h"
 #include "tools/toolboxform.h"
 #include "ui/helpform.h"

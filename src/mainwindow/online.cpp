@@ -2,8 +2,8 @@
 
 #include "mainwindow/mainwindow.h"
 
-#include "app/globals.h"
-#include "app/verboselog.h"
+#include "base/globals.h"
+#include "base/verboselog.h"
 #include "mainwindow/mainwindowui.h"
 #include "online/buildsettings.h"
 #include "online/feedbackform.h"

@@ -1,6 +1,6 @@
 #include "plot/plotcanvas.h"
 
-#include "app/qtcompat.h"
+#include "base/qtcompat.h"
 #include "plot/plotaxis.h"
 #include "plot/plotdata.h"
 #include "plot/plotrasterizer.h"

@@ -1,6 +1,6 @@
 #include "sending/multisendform.h"
 
-#include "app/verboselog.h"
+#include "base/verboselog.h"
 #include "config/myconfigure.h"
 #include "ui/scalefactor.h"
 #include "ui/scrolledcolumn.h"

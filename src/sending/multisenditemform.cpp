@@ -1,6 +1,6 @@
 #include "sending/multisenditemform.h"
 
-#include "app/verboselog.h"
+#include "base/verboselog.h"
 #include "sending/hexconvert.h"
 #include "ui/popupmessageboxform.h"
 #include "ui/scalefactor.h"

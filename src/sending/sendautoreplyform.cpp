@@ -1,6 +1,6 @@
 #include "sending/sendautoreplyform.h"
 
-#include "app/verboselog.h"
+#include "base/verboselog.h"
 #include "config/myconfigure.h"
 #include "sending/autoreplyrules.h"
 #include "sending/sendautoreplyitemform.h"

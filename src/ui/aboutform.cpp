@@ -1,6 +1,6 @@
 #include "ui/aboutform.h"
 
-#include "app/verboselog.h"
+#include "base/verboselog.h"
 #include "ui/projectinfo.h"
 #include "ui/scalefactor.h"
 #include "ui/widgetfactory.h"

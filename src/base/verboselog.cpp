@@ -1,3 +1,3 @@
-#include "app/verboselog.h"
+#include "base/verboselog.h"
 
 Q_LOGGING_CATEGORY(verboseLog, "zintar.verbose", QtInfoMsg)

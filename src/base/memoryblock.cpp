@@ -1,4 +1,4 @@
-#include "util/memoryblock.h"
+#include "base/memoryblock.h"
 
 #include <QtGlobal>
 

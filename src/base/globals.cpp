@@ -1,6 +1,6 @@
-#include "app/globals.h"
+#include "base/globals.h"
 
-#include "app/version.h"
+#include "base/version.h"
 
 const QString programVersion = QStringLiteral(ZINTAR_VERSION);
 

@@ -1,4 +1,4 @@
-#include "app/uilanguage.h"
+#include "base/uilanguage.h"
 
 #include <QLocale>
 

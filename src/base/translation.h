@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/uilanguage.h"
+#include "base/uilanguage.h"
 
 /**
  * Puts the program's texts into the language: installs the English translation built into the

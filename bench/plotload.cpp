@@ -24,7 +24,7 @@
 #include "benchmeasure.h"
 
 #include "base/globals.h"
-#include "app/myserialportinfo.h"
+#include "serial/myserialportinfo.h"
 #include "app/processtuning.h"
 #include "common/ptypair.h"
 #include "config/myconfigure.h"

@@ -6,7 +6,7 @@
 //     build/zintar-helpimage src/resources/help.png
 
 #include "base/globals.h"
-#include "app/myserialportinfo.h"
+#include "serial/myserialportinfo.h"
 #include "config/myconfigure.h"
 #include "mainwindow/mainwindow.h"
 

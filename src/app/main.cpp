@@ -1,8 +1,8 @@
 #include "app/commandline.h"
 #include "app/configlocation.h"
-#include "app/devicechange.h"
+#include "serial/devicechange.h"
 #include "base/globals.h"
-#include "app/myserialportinfo.h"
+#include "serial/myserialportinfo.h"
 #include "app/processtuning.h"
 #include "base/qtcompat.h"
 #include "base/translation.h"
@@ -19,8 +19,8 @@
 #include <cstdio>
 
 #ifdef Q_OS_LINUX
-#include "app/portplacewatcher.h"
-#include "app/udevportmonitor.h"
+#include "serial/portplacewatcher.h"
+#include "serial/udevportmonitor.h"
 #endif
 
 namespace {

@@ -1,7 +1,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include "base/globals.h"
-#include "app/myserialportinfo.h"
+#include "serial/myserialportinfo.h"
 #include "base/verboselog.h"
 #include "config/myconfigure.h"
 #include "mainwindow/mainwindowui.h"

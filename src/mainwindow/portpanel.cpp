@@ -4,7 +4,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include "base/globals.h"
-#include "app/myserialportinfo.h"
+#include "serial/myserialportinfo.h"
 #include "base/verboselog.h"
 #include "mainwindow/mainwindowui.h"
 #include "serial/portlistchange.h"

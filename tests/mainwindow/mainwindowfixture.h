@@ -4,7 +4,7 @@
 // port list that the test controls, then the window itself.
 
 #include "base/globals.h"
-#include "app/myserialportinfo.h"
+#include "serial/myserialportinfo.h"
 #include "config/myconfigure.h"
 #include "mainwindow/mainwindow.h"
 

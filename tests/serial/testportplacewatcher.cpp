@@ -1,4 +1,4 @@
-#include "app/portplacewatcher.h"
+#include "serial/portplacewatcher.h"
 #include "common/ptypair.h"
 
 #include <QtTest>

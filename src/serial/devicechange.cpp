@@ -1,6 +1,6 @@
-#include "app/devicechange.h"
+#include "serial/devicechange.h"
 
-#include "app/myserialportinfo.h"
+#include "serial/myserialportinfo.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
-#include "app/devicechange.h"
-#include "app/myserialportinfo.h"
+#include "serial/devicechange.h"
+#include "serial/myserialportinfo.h"
 
 #ifdef Q_OS_LINUX
-#include "app/udevportmonitor.h"
+#include "serial/udevportmonitor.h"
 #endif
 
 #include "common/ptypair.h"

@@ -1,6 +1,6 @@
-#include "app/udevportmonitor.h"
+#include "serial/udevportmonitor.h"
 
-#include "app/devicechange.h"
+#include "serial/devicechange.h"
 
 #include <QDebug>
 #include <QSocketNotifier>

@@ -1,4 +1,4 @@
-#include "app/myserialportinfo.h"
+#include "serial/myserialportinfo.h"
 
 #include <QCoreApplication>
 #include <QDebug>

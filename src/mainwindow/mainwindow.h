@@ -4,7 +4,7 @@
 #include "receive/recvpipeline.h"
 #include "serial/reconnectwatch.h"
 #include "sending/appendcheck.h"
-#include "sending/sendrecords.h"
+#include "config/sendrecords.h"
 #include "sending/transferpace.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sending/appendcheck.h"
-#include "sending/sendrecords.h"
+#include "config/sendrecords.h"
 
 #include <QPointF>
 #include <QWidget>

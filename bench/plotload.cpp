@@ -29,9 +29,9 @@
 #include "common/ptypair.h"
 #include "config/myconfigure.h"
 #include "mainwindow/mainwindow.h"
-#include "plot/plotcanvas.h"
+#include "plotui/plotcanvas.h"
 #include "plot/plotdata.h"
-#include "plot/plotform.h"
+#include "plotui/plotform.h"
 #include "serial/timestamp.h"
 
 #include <QApplication>

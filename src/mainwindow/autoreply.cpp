@@ -7,7 +7,7 @@
 #include "mainwindow/mainwindowui.h"
 #include "receive/recvrender.h"
 #include "sending/autoreplymatch.h"
-#include "sending/sendautoreplyform.h"
+#include "sendingui/sendautoreplyform.h"
 
 #include <QCheckBox>
 

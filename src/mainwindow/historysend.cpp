@@ -4,7 +4,7 @@
 
 #include "base/globals.h"
 #include "mainwindow/mainwindowui.h"
-#include "sending/historysendform.h"
+#include "sendingui/historysendform.h"
 
 #include <QPlainTextEdit>
 

@@ -5,8 +5,8 @@
 #include "base/verboselog.h"
 #include "config/myconfigure.h"
 #include "mainwindow/mainwindowui.h"
-#include "receive/recvtextedit.h"
-#include "receive/recvview.h"
+#include "receiveui/recvtextedit.h"
+#include "receiveui/recvview.h"
 #include "ui/scalefactor.h"
 
 #include <QCheckBox>

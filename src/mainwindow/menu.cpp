@@ -5,8 +5,8 @@
 
 #include "base/globals.h"
 #include "base/verboselog.h"
-#include "sending/multisendform.h"
-#include "tools/toolboxform.h"
+#include "sendingui/multisendform.h"
+#include "toolsui/toolboxform.h"
 #include "ui/helpform.h"
 #include "ui/moremenuform.h"
 

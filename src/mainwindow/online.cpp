@@ -6,7 +6,7 @@
 #include "base/verboselog.h"
 #include "mainwindow/mainwindowui.h"
 #include "online/buildsettings.h"
-#include "online/feedbackform.h"
+#include "onlineui/feedbackform.h"
 #include "online/myhttphandle.h"
 #include "ui/popupmessageboxform.h"
 

@@ -1,4 +1,4 @@
-#include "online/feedbackform.h"
+#include "onlineui/feedbackform.h"
 
 #include "online/myhttphandle.h"
 #include "ui/scalefactor.h"

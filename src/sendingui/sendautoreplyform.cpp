@@ -1,9 +1,9 @@
-#include "sending/sendautoreplyform.h"
+#include "sendingui/sendautoreplyform.h"
 
 #include "base/verboselog.h"
 #include "config/myconfigure.h"
 #include "sending/autoreplyrules.h"
-#include "sending/sendautoreplyitemform.h"
+#include "sendingui/sendautoreplyitemform.h"
 #include "ui/scalefactor.h"
 #include "ui/scrolledcolumn.h"
 

@@ -1,6 +1,6 @@
 #include "common/formgeometry.h"
 #include "mainwindow/mainwindowfixture.h"
-#include "tools/toolboxform.h"
+#include "toolsui/toolboxform.h"
 
 #include <QtTest>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "common/connectwarnings.h"
 #include "mainwindow/mainwindowfixture.h"
-#include "plot/plotcanvas.h"
-#include "plot/plotform.h"
+#include "plotui/plotcanvas.h"
+#include "plotui/plotform.h"
 #include "ui/dialogseam.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
-#include "receive/recvfindbar.h"
+#include "receiveui/recvfindbar.h"
 
-#include "receive/recvtextedit.h"
+#include "receiveui/recvtextedit.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sending/multisenditemform.h"
+#include "sendingui/multisenditemform.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "sending/multisendform.h"
+#include "sendingui/multisendform.h"
 
 #include "base/verboselog.h"
 #include "config/myconfigure.h"

@@ -1,4 +1,4 @@
-#include "plot/plotcanvas.h"
+#include "plotui/plotcanvas.h"
 
 #include "base/qtcompat.h"
 #include "plot/plotaxis.h"

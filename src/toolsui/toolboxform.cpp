@@ -1,4 +1,4 @@
-#include "tools/toolboxform.h"
+#include "toolsui/toolboxform.h"
 
 #include "sending/hexconvert.h"
 #include "tools/crc.h"

@@ -1,6 +1,6 @@
-#include "plot/plotform.h"
+#include "plotui/plotform.h"
 
-#include "plot/plotcanvas.h"
+#include "plotui/plotcanvas.h"
 #include "plot/plotcsv.h"
 #include "plot/plotreader.h"
 #include "ui/dialogseam.h"

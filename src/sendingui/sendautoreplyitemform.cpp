@@ -1,4 +1,4 @@
-#include "sending/sendautoreplyitemform.h"
+#include "sendingui/sendautoreplyitemform.h"
 
 #include "sending/hexconvert.h"
 #include "ui/dialogseam.h"

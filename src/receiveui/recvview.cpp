@@ -1,6 +1,6 @@
-#include "receive/recvview.h"
+#include "receiveui/recvview.h"
 
-#include "receive/recvtextedit.h"
+#include "receiveui/recvtextedit.h"
 
 #include <QLabel>
 #include <QScrollBar>

@@ -1,4 +1,4 @@
-#include "sending/multisenditemform.h"
+#include "sendingui/multisenditemform.h"
 
 #include "base/verboselog.h"
 #include "sending/hexconvert.h"

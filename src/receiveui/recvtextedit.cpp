@@ -1,4 +1,4 @@
-#include "receive/recvtextedit.h"
+#include "receiveui/recvtextedit.h"
 
 #include <QEvent>
 #include <QMimeData>

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "sending/appendcheck.h"
 #include "config/sendrecords.h"
 
 #include <QJsonObject>

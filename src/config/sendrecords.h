@@ -30,6 +30,26 @@ struct MultiSendCfg
     bool operator!=(const MultiSendCfg &o) const { return !(*this == o); }
 };
 
+/** The check appended to hexadecimal sends; the values are those stored as "appendCheck". */
+enum class AppendCheck : int {
+    None = 0,
+    Sum8 = 1,        // the sum of the bytes modulo 256, one byte
+    Crc16Modbus = 2, // two bytes, low byte first
+};
+
+/** The stored number read back: 0, 1 or 2; anything else is None. */
+inline AppendCheck appendCheckFromStored(int stored)
+{
+    switch (stored) {
+    case int(AppendCheck::Sum8):
+        return AppendCheck::Sum8;
+    case int(AppendCheck::Crc16Modbus):
+        return AppendCheck::Crc16Modbus;
+    default:
+        return AppendCheck::None;
+    }
+}
+
 Q_DECLARE_METATYPE(AutoReplyCfg)
 Q_DECLARE_METATYPE(QList<AutoReplyCfg>)
 Q_DECLARE_METATYPE(MultiSendCfg)

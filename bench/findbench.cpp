@@ -13,9 +13,9 @@
 
 #include "benchmeasure.h"
 
-#include "receive/recvfindbar.h"
-#include "receive/recvtextedit.h"
-#include "receive/recvview.h"
+#include "receiveui/recvfindbar.h"
+#include "receiveui/recvtextedit.h"
+#include "receiveui/recvview.h"
 #include "receive/textfinder.h"
 
 #include <QApplication>

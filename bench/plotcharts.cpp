@@ -14,7 +14,7 @@
 
 #include "benchmeasure.h"
 
-#include "plot/plotcanvas.h"
+#include "plotui/plotcanvas.h"
 #include "plot/plotdata.h"
 
 #include <QApplication>

@@ -23,15 +23,15 @@
 
 #include "benchmeasure.h"
 
-#include "app/globals.h"
-#include "app/myserialportinfo.h"
+#include "base/globals.h"
+#include "serial/myserialportinfo.h"
 #include "app/processtuning.h"
 #include "common/ptypair.h"
 #include "config/myconfigure.h"
 #include "mainwindow/mainwindow.h"
-#include "plot/plotcanvas.h"
+#include "plotui/plotcanvas.h"
 #include "plot/plotdata.h"
-#include "plot/plotform.h"
+#include "plotui/plotform.h"
 #include "serial/timestamp.h"
 
 #include <QApplication>

@@ -16,8 +16,8 @@
 
 #include "benchmeasure.h"
 
-#include "app/globals.h"
-#include "app/myserialportinfo.h"
+#include "base/globals.h"
+#include "serial/myserialportinfo.h"
 #include "app/processtuning.h"
 #include "common/ptypair.h"
 #include "config/myconfigure.h"

@@ -5,8 +5,8 @@
 // changes:
 //     build/zintar-helpimage src/resources/help.png
 
-#include "app/globals.h"
-#include "app/myserialportinfo.h"
+#include "base/globals.h"
+#include "serial/myserialportinfo.h"
 #include "config/myconfigure.h"
 #include "mainwindow/mainwindow.h"
 

@@ -1,7 +1,7 @@
 #include "app/commandline.h"
 
-#include "app/myserialportinfo.h"
-#include "app/uilanguage.h"
+#include "base/uilanguage.h"
+#include "serial/myserialportinfo.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,12 +1,12 @@
 #include "app/commandline.h"
 #include "app/configlocation.h"
-#include "app/devicechange.h"
-#include "app/globals.h"
-#include "app/myserialportinfo.h"
+#include "serial/devicechange.h"
+#include "base/globals.h"
+#include "serial/myserialportinfo.h"
 #include "app/processtuning.h"
-#include "app/qtcompat.h"
-#include "app/translation.h"
-#include "app/uilanguage.h"
+#include "base/qtcompat.h"
+#include "base/translation.h"
+#include "base/uilanguage.h"
 #include "config/myconfigure.h"
 #include "mainwindow/mainwindow.h"
 #include "online/myhttphandle.h"
@@ -19,8 +19,8 @@
 #include <cstdio>
 
 #ifdef Q_OS_LINUX
-#include "app/portplacewatcher.h"
-#include "app/udevportmonitor.h"
+#include "serial/portplacewatcher.h"
+#include "serial/udevportmonitor.h"
 #endif
 
 namespace {

@@ -1,6 +1,6 @@
 #include "config/myconfigure.h"
 
-#include "app/uilanguage.h"
+#include "base/uilanguage.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "sending/appendcheck.h"
-#include "sending/sendrecords.h"
+#include "config/sendrecords.h"
 
 #include <QJsonObject>
 #include <QMutex>

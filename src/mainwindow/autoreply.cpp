@@ -2,12 +2,12 @@
 
 #include "mainwindow/mainwindow.h"
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "config/myconfigure.h"
 #include "mainwindow/mainwindowui.h"
 #include "receive/recvrender.h"
 #include "sending/autoreplymatch.h"
-#include "sending/sendautoreplyform.h"
+#include "sendingui/sendautoreplyform.h"
 
 #include <QCheckBox>
 
@@ -40,7 +40,7 @@ void MainWindow::checkAutoReply(const QByteArray &frame)
 void MainWindow::on_showAutoReplyDialog()
 {
     if (!autoReplyForm) {
-        autoReplyForm = new SendAutoReplyForm(this);
+        autoReplyForm = new SendAutoReplyForm(scaleFactor, globalConfigure, this);
         autoReplyForm->setWindowFlag(Qt::Window);
         // The dialog starts from the stored rules, so the rules in force must be those too.
         if (autoReplyRules != globalConfigure->autoReply)

@@ -2,7 +2,7 @@
 
 #include "mainwindow/mainwindow.h"
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "config/myconfigure.h"
 
 #include <QFileInfo>

@@ -2,14 +2,15 @@
 
 #include "mainwindow/mainwindow.h"
 
+#include "base/globals.h"
 #include "mainwindow/mainwindowui.h"
-#include "sending/historysendform.h"
+#include "sendingui/historysendform.h"
 
 #include <QPlainTextEdit>
 
 void MainWindow::createHistoryPopup()
 {
-    historySendForm = new HistorySendForm(this);
+    historySendForm = new HistorySendForm(globalConfigure, this);
     historySendForm->setAutoFillBackground(true);
     // A pop-up floats over the send area and closes by itself on a click elsewhere.
     historySendForm->setWindowFlags(Qt::Popup);

@@ -1,13 +1,13 @@
 #include "mainwindow/mainwindow.h"
 
-#include "app/globals.h"
-#include "app/myserialportinfo.h"
-#include "app/verboselog.h"
+#include "base/globals.h"
+#include "serial/myserialportinfo.h"
+#include "base/verboselog.h"
 #include "config/myconfigure.h"
 #include "mainwindow/mainwindowui.h"
-#include "mainwindow/scalefactor.h"
-#include "receive/recvtextedit.h"
-#include "receive/recvview.h"
+#include "receiveui/recvtextedit.h"
+#include "receiveui/recvview.h"
+#include "ui/scalefactor.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "receive/recvpipeline.h"
 #include "serial/reconnectwatch.h"
 #include "sending/appendcheck.h"
-#include "sending/sendrecords.h"
+#include "config/sendrecords.h"
 #include "sending/transferpace.h"
 
 #include <QList>
@@ -31,6 +31,7 @@ class HelpForm;
 class HistorySendForm;
 class MoreMenuForm;
 class MoreSpSettingForm;
+class MultiSendForm;
 class PopUpMessageBoxForm;
 class SendAutoReplyForm;
 class SettingForm;
@@ -131,7 +132,9 @@ public slots:
     void on_feedBackClick();
     void on_helpBtnClick();
     void on_showAutoReplyDialog();
+    /** The multi-send window, created on first use and afterwards only shown. */
     void showMultiSendWindow();
+    void onMultiSendClick();
     /** The plot window, created on first use; also the receive area's menu entry and Ctrl+G. */
     void showPlotWindow();
     void on_multiSend(QByteArray data, QString org);
@@ -274,6 +277,7 @@ private:
     HistorySendForm *historySendForm = nullptr;
     MoreMenuForm *moreMenuForm = nullptr;
     MoreSpSettingForm *moreSpSettingForm = nullptr;
+    MultiSendForm *multiSendForm = nullptr;
     ToolBoxForm *toolBoxForm = nullptr;
     SettingForm *settingForm = nullptr;
     FeedBackForm *feedBackForm = nullptr;

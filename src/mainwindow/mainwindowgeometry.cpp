@@ -6,7 +6,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include "mainwindow/mainwindowui.h"
-#include "receive/recvtextedit.h"
+#include "receiveui/recvtextedit.h"
 #include "ui/mystylesheets.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "mainwindow/mainwindowui.h"
 
-#include "receive/recvtextedit.h"
+#include "receiveui/recvtextedit.h"
 #include "ui/widgetfactory.h"
 
 #include <QCheckBox>

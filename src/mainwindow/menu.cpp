@@ -1,27 +1,16 @@
-// The more menu and what it opens: the multi-send window it owns, the checksum tool box and the
-// help window.
+// The more menu and what it opens: the multi-send window, the checksum tool box and the help
+// window.
 
 #include "mainwindow/mainwindow.h"
 
-#include "sending/multisendform.h"
-#include "tools/toolboxform.h"
+#include "base/globals.h"
+#include "base/verboselog.h"
+#include "sendingui/multisendform.h"
+#include "toolsui/toolboxform.h"
 #include "ui/helpform.h"
 #include "ui/moremenuform.h"
 
-namespace {
-// The menu is built once, either by its button or by a request for the multi-send window that
-// it owns, and afterwards only moved and shown.
-MoreMenuForm *ensureMoreMenu(MainWindow *owner, MoreMenuForm *&menu)
-{
-    if (!menu) {
-        menu = new MoreMenuForm(owner);
-        menu->setAutoFillBackground(true);
-        // A pop-up closes by itself on a click anywhere outside it.
-        menu->setWindowFlags(Qt::Popup);
-    }
-    return menu;
-}
-} // namespace
+#include <QDebug>
 
 void MainWindow::createHelpWindow()
 {
@@ -32,7 +21,22 @@ void MainWindow::createHelpWindow()
 
 void MainWindow::on_moreFunctionBtn_clicked()
 {
-    MoreMenuForm *menu = ensureMoreMenu(this, moreMenuForm);
+    if (!moreMenuForm) {
+        moreMenuForm = new MoreMenuForm(scaleFactor, globalHttpHandle, this);
+        moreMenuForm->setAutoFillBackground(true);
+        // A pop-up closes by itself on a click anywhere outside it.
+        moreMenuForm->setWindowFlags(Qt::Popup);
+        connect(moreMenuForm, &MoreMenuForm::multiSendClicked, this, &MainWindow::onMultiSendClick);
+        connect(moreMenuForm, &MoreMenuForm::showAutoReplyDialog, this,
+                &MainWindow::on_showAutoReplyDialog);
+        connect(moreMenuForm, &MoreMenuForm::feedBackClicked, this, &MainWindow::on_feedBackClick);
+        connect(moreMenuForm, &MoreMenuForm::helpBtnClicked, this, &MainWindow::on_helpBtnClick);
+        connect(moreMenuForm, &MoreMenuForm::toolBoxClicked, this, &MainWindow::on_toolBoxClick);
+        connect(moreMenuForm, &MoreMenuForm::settingBtnClicked, this,
+                &MainWindow::on_settingBtnClick);
+        connect(moreMenuForm, &MoreMenuForm::notice, this, &MainWindow::showNotice);
+    }
+    MoreMenuForm *menu = moreMenuForm;
     // Its bottom-right corner sits 2 x s left of the window's right edge, its top 258 x s above
     // the window's bottom; the offsets are added unrounded and only the result is truncated.
     const float menuX = float(x() + width() - menu->width()) - 2 * scaleFactor;
@@ -46,11 +50,24 @@ void MainWindow::on_helpBtnClick()
     helpForm->show();
 }
 
+void MainWindow::onMultiSendClick()
+{
+    verboseDebug("main window x %d,y %d,w %d,h %d", x(), y(), width(), height());
+    showMultiSendWindow();
+}
+
 void MainWindow::showMultiSendWindow()
 {
-    // The menu owns the window. Asking for it before the menu was ever opened builds the menu
-    // without showing it, so there is still only one multi-send window in the run.
-    ensureMoreMenu(this, moreMenuForm)->multiSendWindow()->show();
+    // Built on first use and kept, so the rows keep what was typed for the whole run.
+    if (!multiSendForm) {
+        MultiSendState state;
+        state.portOpen = [this] { return portOpen; };
+        state.appendCheckMode = [this] { return appendCheckMode(); };
+        multiSendForm = new MultiSendForm(scaleFactor, globalConfigure, state, this);
+        multiSendForm->setWindowFlags(Qt::Window);
+        connect(multiSendForm, &MultiSendForm::sendMultiData, this, &MainWindow::on_multiSend);
+    }
+    multiSendForm->show();
 }
 
 void MainWindow::on_multiSend(QByteArray data, QString org)
@@ -63,7 +80,7 @@ void MainWindow::on_multiSend(QByteArray data, QString org)
 void MainWindow::on_toolBoxClick()
 {
     if (!toolBoxForm) {
-        toolBoxForm = new ToolBoxForm(this);
+        toolBoxForm = new ToolBoxForm(scaleFactor, this);
         toolBoxForm->setWindowTitle(tr("工具箱"));
         toolBoxForm->setWindowFlag(Qt::Dialog, true);
     }

@@ -2,11 +2,11 @@
 
 #include "mainwindow/mainwindow.h"
 
-#include "app/globals.h"
-#include "app/verboselog.h"
+#include "base/globals.h"
+#include "base/verboselog.h"
 #include "mainwindow/mainwindowui.h"
 #include "online/buildsettings.h"
-#include "online/feedbackform.h"
+#include "onlineui/feedbackform.h"
 #include "online/myhttphandle.h"
 #include "ui/popupmessageboxform.h"
 
@@ -46,7 +46,8 @@ void MainWindow::on_feedBackClick()
         feedBackForm->show();
         return;
     }
-    feedBackForm = new FeedBackForm(this);
+    feedBackForm = new FeedBackForm(scaleFactor, globalHttpHandle, this);
+    connect(feedBackForm, &FeedBackForm::notice, this, &MainWindow::showNotice);
     feedBackForm->setWindowTitle(tr("请输入您的Bug反馈或建议"));
     feedBackForm->setWindowFlag(Qt::Dialog);
     feedBackForm->show();

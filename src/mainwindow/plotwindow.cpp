@@ -2,7 +2,7 @@
 
 #include "mainwindow/mainwindow.h"
 
-#include "plot/plotform.h"
+#include "plotui/plotform.h"
 #include "receive/recvpipeline.h"
 
 #include <QAction>

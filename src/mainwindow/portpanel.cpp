@@ -3,9 +3,9 @@
 
 #include "mainwindow/mainwindow.h"
 
-#include "app/globals.h"
-#include "app/myserialportinfo.h"
-#include "app/verboselog.h"
+#include "base/globals.h"
+#include "serial/myserialportinfo.h"
+#include "base/verboselog.h"
 #include "mainwindow/mainwindowui.h"
 #include "serial/portlistchange.h"
 #include "serial/spwork.h"

@@ -2,7 +2,8 @@
 
 #include "mainwindow/mainwindow.h"
 
-#include "app/verboselog.h"
+#include "base/globals.h"
+#include "base/verboselog.h"
 #include "mainwindow/mainwindowui.h"
 #include "ui/morespsettingform.h"
 #include "ui/settingform.h"
@@ -14,7 +15,8 @@ void MainWindow::on_moreComSettingBtn_clicked()
 {
     if (!moreSpSettingForm) {
         verboseDebug() << "create more sp setting form";
-        moreSpSettingForm = new MoreSpSettingForm(this);
+        moreSpSettingForm =
+            new MoreSpSettingForm(scaleFactor, globalConfigure, lineSettings(), this);
         moreSpSettingForm->setAutoFillBackground(true);
         moreSpSettingForm->setWindowFlags(Qt::Popup);
         connect(moreSpSettingForm, &MoreSpSettingForm::newMoreSpSetting, this,
@@ -42,7 +44,9 @@ void MainWindow::updatePortSettingsPopup()
 void MainWindow::on_settingBtnClick()
 {
     if (!settingForm) {
-        settingForm = new SettingForm(this);
+        settingForm = new SettingForm(scaleFactor, globalConfigure, this);
+        connect(settingForm, &SettingForm::newAutoFrameSplitterInterval, this,
+                &MainWindow::onNewSplitterInterval);
         settingForm->setWindowTitle(tr("设置"));
         settingForm->setWindowFlag(Qt::Dialog, true);
     }

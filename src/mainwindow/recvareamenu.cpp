@@ -4,9 +4,9 @@
 #include "mainwindow/mainwindow.h"
 
 #include "mainwindow/mainwindowui.h"
-#include "receive/recvfindbar.h"
+#include "receiveui/recvfindbar.h"
 #include "receive/recvsave.h"
-#include "receive/recvtextedit.h"
+#include "receiveui/recvtextedit.h"
 #include "ui/dialogseam.h"
 
 #include <QAction>

@@ -3,8 +3,8 @@
 
 #include "mainwindow/mainwindow.h"
 
-#include "app/globals.h"
-#include "app/verboselog.h"
+#include "base/globals.h"
+#include "base/verboselog.h"
 #include "config/myconfigure.h"
 #include "mainwindow/mainwindowui.h"
 #include "sending/sendcompose.h"

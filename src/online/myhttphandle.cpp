@@ -1,6 +1,6 @@
 #include "online/myhttphandle.h"
 
-#include "app/verboselog.h"
+#include "base/verboselog.h"
 
 #include <QCryptographicHash>
 #include <QDebug>

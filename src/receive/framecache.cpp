@@ -1,6 +1,6 @@
 #include "receive/framecache.h"
 
-#include "app/verboselog.h"
+#include "base/verboselog.h"
 #include "serial/timestamp.h"
 
 #include <QDebug>

@@ -1,6 +1,6 @@
 #include "receive/recvpipeline.h"
 
-#include "app/verboselog.h"
+#include "base/verboselog.h"
 #include "receive/recvdisplay.h"
 
 #include <QDebug>

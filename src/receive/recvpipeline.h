@@ -4,7 +4,7 @@
 #include "receive/recvfile.h"
 #include "receive/recvrender.h"
 #include "serial/frameinbox.h"
-#include "util/clock.h"
+#include "base/clock.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "receive/recvrender.h"
 
-#include "app/uilanguage.h"
+#include "base/uilanguage.h"
 #include "sending/hexconvert.h"
 
 #include <QCoreApplication>

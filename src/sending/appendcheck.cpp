@@ -4,18 +4,6 @@
 #include "tools/checksum.h"
 #include "tools/crc.h"
 
-AppendCheck appendCheckFromStored(int stored)
-{
-    switch (stored) {
-    case int(AppendCheck::Sum8):
-        return AppendCheck::Sum8;
-    case int(AppendCheck::Crc16Modbus):
-        return AppendCheck::Crc16Modbus;
-    default:
-        return AppendCheck::None;
-    }
-}
-
 QByteArray appendedCheckBytes(const QByteArray &data, AppendCheck check)
 {
     switch (check) {

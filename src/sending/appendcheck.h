@@ -1,20 +1,13 @@
 #pragma once
 
+#include "config/sendrecords.h"
+
 #include <QByteArray>
 #include <QString>
 
 // The check that hexadecimal sends (the send box by hand and on the timer, the multi-send rows)
-// get appended, chosen under "发送时追加校验". Stateless; safe on any thread.
-
-/** The values are those stored as "appendCheck". */
-enum class AppendCheck : int {
-    None = 0,
-    Sum8 = 1,        // the sum of the bytes modulo 256, one byte
-    Crc16Modbus = 2, // two bytes, low byte first
-};
-
-/** The stored number read back: 0, 1 or 2; anything else is None. */
-AppendCheck appendCheckFromStored(int stored);
+// get appended, chosen under "发送时追加校验" (AppendCheck, stored with the settings). Stateless;
+// safe on any thread.
 
 /** The bytes to append to data, in wire order; empty for None. */
 QByteArray appendedCheckBytes(const QByteArray &data, AppendCheck check);

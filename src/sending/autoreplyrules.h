@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sending/sendrecords.h"
+#include "config/sendrecords.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #include "sending/hexconvert.h"
 
-#include "app/verboselog.h"
+#include "base/verboselog.h"
 
 #include <QDebug>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "util/memoryblock.h"
+#include "base/memoryblock.h"
 
 #include <QtGlobal>
 

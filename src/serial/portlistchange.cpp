@@ -1,6 +1,6 @@
 #include "serial/portlistchange.h"
 
-#include "app/myserialportinfo.h"
+#include "serial/myserialportinfo.h"
 
 #include <QCoreApplication>
 #include <QSet>

@@ -1,6 +1,6 @@
 #include "serial/spwork.h"
 
-#include "app/verboselog.h"
+#include "base/verboselog.h"
 #include "config/myconfigure.h"
 #include "serial/portsettings.h"
 #include "serial/timestamp.h"

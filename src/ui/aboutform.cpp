@@ -1,8 +1,8 @@
 #include "ui/aboutform.h"
 
-#include "app/verboselog.h"
-#include "mainwindow/mainwindow.h"
+#include "base/verboselog.h"
 #include "ui/projectinfo.h"
+#include "ui/scalefactor.h"
 #include "ui/widgetfactory.h"
 
 #include <QDebug>
@@ -19,7 +19,8 @@ QString projectSite()
 }
 } // namespace
 
-AboutForm::AboutForm(QWidget *parent) : StyledForm(parent)
+AboutForm::AboutForm(float scaleFactor, QWidget *parent)
+    : StyledForm(parent), scaleFactor(scaleFactor)
 {
     setObjectName(QStringLiteral("AboutForm"));
     setWindowTitle(QStringLiteral("Form"));
@@ -54,23 +55,23 @@ AboutForm::AboutForm(QWidget *parent) : StyledForm(parent)
 
 void AboutForm::placeLabels()
 {
-    const MainWindow *w = globalMainWindow;
-    const float s = w->scaleFactor;
-    resize(w->scaled(350), w->scaled(280));
-    aboutTitleLabel->setFixedSize(w->scaled(150), w->scaled(28));
+    const float s = scaleFactor;
+    const auto scaled = [s](int designValue) { return scaledPixels(designValue, s); };
+    resize(scaled(350), scaled(280));
+    aboutTitleLabel->setFixedSize(scaled(150), scaled(28));
     for (QLabel *label : {authLabel, contactLabel, qqlabel})
-        label->setFixedSize(w->scaled(50), w->scaled(28));
+        label->setFixedSize(scaled(50), scaled(28));
     for (QLabel *label : {groupNameLabel, emailLabel, qqNumLabel})
-        label->setFixedSize(w->scaled(150), w->scaled(28));
-    attentionLabel->setFixedSize(w->scaled(100), w->scaled(28));
-    wechatIconLabel->setFixedSize(w->scaled(100), w->scaled(100));
+        label->setFixedSize(scaled(150), scaled(28));
+    attentionLabel->setFixedSize(scaled(100), scaled(28));
+    wechatIconLabel->setFixedSize(scaled(100), scaled(100));
 
     // One pixel times the scale between rows and between a caption and its value; the sums are
     // truncated once, at the end.
     auto rightOf = [s](const QLabel *l) { return int(float(l->x() + l->width()) + s); };
     auto below = [s](const QLabel *l) { return int(float(l->y() + l->height()) + s); };
-    aboutTitleLabel->move((width() - aboutTitleLabel->width()) / 2, w->scaled(10));
-    authLabel->move(w->scaled(100), w->scaled(50));
+    aboutTitleLabel->move((width() - aboutTitleLabel->width()) / 2, scaled(10));
+    authLabel->move(scaled(100), scaled(50));
     groupNameLabel->move(rightOf(authLabel), authLabel->y());
     contactLabel->move(authLabel->x(), below(authLabel));
     emailLabel->move(groupNameLabel->x(), contactLabel->y());

@@ -13,7 +13,8 @@ class AboutForm : public StyledForm
 {
     Q_OBJECT
 public:
-    explicit AboutForm(QWidget *parent = nullptr);
+    /** Sizes follow scaleFactor. */
+    explicit AboutForm(float scaleFactor, QWidget *parent = nullptr);
 
 private:
     void placeLabels();
@@ -27,4 +28,5 @@ private:
     QLabel *qqNumLabel = nullptr;
     QLabel *attentionLabel = nullptr;
     QLabel *wechatIconLabel = nullptr;
+    float scaleFactor;
 };

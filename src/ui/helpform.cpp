@@ -1,6 +1,6 @@
 #include "ui/helpform.h"
 
-#include "app/verboselog.h"
+#include "base/verboselog.h"
 
 #include <QDebug>
 #include <QHBoxLayout>

@@ -1,20 +1,17 @@
 #include "ui/moremenuform.h"
 
-#include "app/globals.h"
-#include "app/verboselog.h"
-#include "mainwindow/mainwindow.h"
 #include "online/myhttphandle.h"
-#include "sending/multisendform.h"
 #include "ui/aboutform.h"
+#include "ui/scalefactor.h"
 #include "ui/widgetfactory.h"
 
-#include <QDebug>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 
-MoreMenuForm::MoreMenuForm(QWidget *parent) : StyledForm(parent)
+MoreMenuForm::MoreMenuForm(float scaleFactor, MyHttpHandle *client, QWidget *parent)
+    : StyledForm(parent), scaleFactor(scaleFactor), client(client)
 {
     setObjectName(QStringLiteral("MoreMenuForm"));
     setWindowTitle(QStringLiteral("Form"));
@@ -27,39 +24,26 @@ MoreMenuForm::MoreMenuForm(QWidget *parent) : StyledForm(parent)
     checkNewVersionBtn = makeButton(this, "checkNewVersionBtn", tr("检查新版本"));
     helpeBtn = makeButton(this, "helpeBtn", tr("帮助文档"));
     aboutBtn = makeButton(this, "aboutBtn", QStringLiteral("About"));
-    // Before the multi-send window exists: each of its rows has a Send button that is also named
-    // multiSendBtn, so only now does that name mean the menu's own button alone.
     QMetaObject::connectSlotsByName(this);
 
     placeButtons();
-
-    multiSendForm = new MultiSendForm(this);
-    multiSendForm->setWindowFlags(Qt::Window);
-
-    connect(this, &MoreMenuForm::showAutoReplyDialog, globalMainWindow,
-            &MainWindow::on_showAutoReplyDialog);
-    connect(this, &MoreMenuForm::feedBackClicked, globalMainWindow, &MainWindow::on_feedBackClick);
-    connect(this, &MoreMenuForm::helpBtnClicked, globalMainWindow, &MainWindow::on_helpBtnClick);
-    connect(this, &MoreMenuForm::toolBoxClicked, globalMainWindow, &MainWindow::on_toolBoxClick);
-    connect(this, &MoreMenuForm::settingBtnClicked, globalMainWindow,
-            &MainWindow::on_settingBtnClick);
 }
 
 void MoreMenuForm::placeButtons()
 {
-    const MainWindow *w = globalMainWindow;
-    resize(w->scaled(240), w->scaled(190));
+    const auto scaled = [this](int designValue) { return scaledPixels(designValue, scaleFactor); };
+    resize(scaled(240), scaled(190));
     const QList<QPushButton *> buttons = {multiSendBtn, pushButton,         toolBoxBtn, settingBtn,
                                           feedBackBtn,  checkNewVersionBtn, helpeBtn,   aboutBtn};
     for (QPushButton *button : buttons)
-        button->setFixedSize(w->scaled(91), w->scaled(31));
+        button->setFixedSize(scaled(91), scaled(31));
 
     // Two columns of four rows, built upwards from the bottom-left; the left margin is 20
     // unscaled pixels.
     const int h = helpeBtn->height();
-    const int rowStep = h + w->scaled(8);
-    helpeBtn->move(20, height() - h - w->scaled(20));
-    aboutBtn->move(helpeBtn->x() + helpeBtn->width() + w->scaled(15), helpeBtn->y());
+    const int rowStep = h + scaled(8);
+    helpeBtn->move(20, height() - h - scaled(20));
+    aboutBtn->move(helpeBtn->x() + helpeBtn->width() + scaled(15), helpeBtn->y());
     const QList<QPair<QPushButton *, QPushButton *>> rowsUpwards = {
         {feedBackBtn, checkNewVersionBtn}, {toolBoxBtn, settingBtn}, {multiSendBtn, pushButton}};
     const QPushButton *below = helpeBtn;
@@ -74,7 +58,7 @@ void MoreMenuForm::on_aboutBtn_clicked()
 {
     // A new window per click, as a pop-up in the middle of the screen; a dismissed one stays a
     // hidden child of the menu.
-    auto *about = new AboutForm(this);
+    auto *about = new AboutForm(scaleFactor, this);
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (screen) {
         about->setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, about->size(),
@@ -87,9 +71,7 @@ void MoreMenuForm::on_aboutBtn_clicked()
 
 void MoreMenuForm::on_multiSendBtn_clicked()
 {
-    verboseDebug("main window x %d,y %d,w %d,h %d", globalMainWindow->x(), globalMainWindow->y(),
-                 globalMainWindow->width(), globalMainWindow->height());
-    multiSendForm->show();
+    emit multiSendClicked();
 }
 
 void MoreMenuForm::on_pushButton_clicked()
@@ -99,11 +81,11 @@ void MoreMenuForm::on_pushButton_clicked()
 
 void MoreMenuForm::on_checkNewVersionBtn_clicked()
 {
-    if (globalHttpHandle && globalHttpHandle->hasBackend())
-        globalHttpHandle->checkVersion();
-    else if (globalMainWindow)
+    if (client && client->hasBackend())
+        client->checkVersion();
+    else
         // Without a server no answer can ever come; a silent button would look broken.
-        globalMainWindow->showNotice(tr("未配置服务器"), false);
+        emit notice(tr("未配置服务器"), false);
     close();
 }
 

@@ -2,32 +2,31 @@
 
 #include "ui/styledform.h"
 
-class MultiSendForm;
+class MyHttpHandle;
 class QPushButton;
 
 /**
- * The pop-up menu of eight buttons that leads to the secondary functions. Five of them only ask
- * the main window to open its window; the menu itself shows the multi-send window (which it owns
- * and keeps for the whole run), starts the version check and opens the About window.
- *
- * Built by the main window on first use, after globalMainWindow is set: the sizes follow its
- * scale and the signals go to its slots.
+ * The pop-up menu of eight buttons that leads to the secondary functions. Six of them only ask
+ * the owner to open its window; the menu itself starts the version check and opens the About
+ * window.
  */
 class MoreMenuForm : public StyledForm
 {
     Q_OBJECT
 public:
-    explicit MoreMenuForm(QWidget *parent = nullptr);
-
-    /** The multi-send window, a separate top-level window that lives as long as the menu. */
-    MultiSendForm *multiSendWindow() const { return multiSendForm; }
+    /** Checks for a new version through client, which may be null (then it only says that no
+     *  server is set); sizes follow scaleFactor. */
+    MoreMenuForm(float scaleFactor, MyHttpHandle *client, QWidget *parent = nullptr);
 
 signals:
+    void multiSendClicked();
     void showAutoReplyDialog();
     void feedBackClicked();
     void helpBtnClicked();
     void toolBoxClicked();
     void settingBtnClicked();
+    /** A short message for the owner's toast: green when success, red otherwise. */
+    void notice(const QString &text, bool success);
 
 private slots:
     void on_aboutBtn_clicked();
@@ -50,5 +49,6 @@ private:
     QPushButton *checkNewVersionBtn = nullptr;
     QPushButton *helpeBtn = nullptr;
     QPushButton *aboutBtn = nullptr;
-    MultiSendForm *multiSendForm = nullptr;
+    float scaleFactor;
+    MyHttpHandle *client;
 };

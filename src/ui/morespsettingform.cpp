@@ -1,8 +1,7 @@
 #include "ui/morespsettingform.h"
 
-#include "app/globals.h"
 #include "config/myconfigure.h"
-#include "mainwindow/mainwindow.h"
+#include "ui/scalefactor.h"
 #include "ui/widgetfactory.h"
 
 #include <QCheckBox>
@@ -23,13 +22,15 @@ QComboBox *makeList(QWidget *parent, const char *name, const QStringList &entrie
 }
 } // namespace
 
-MoreSpSettingForm::MoreSpSettingForm(QWidget *parent) : StyledForm(parent)
+MoreSpSettingForm::MoreSpSettingForm(float scaleFactor, MyConfigure *settings,
+                                     const QStringList &lineSettings, QWidget *parent)
+    : StyledForm(parent), scaleFactor(scaleFactor), settings(settings)
 {
     setObjectName(QStringLiteral("MoreSpSettingForm"));
     setWindowTitle(QStringLiteral("Form"));
 
     // The lists show what the next open will use, so the pop-up and the port never disagree.
-    const QStringList current = globalMainWindow->lineSettings();
+    const QStringList &current = lineSettings;
     bitNumLabel = makeLabel(this, "bitNumLabel", tr("数 据 位"));
     stopBitLabel = makeLabel(this, "stopBitLabel", tr("停 止 位"));
     parityLabel = makeLabel(this, "parityLabel", tr("奇偶校验"));
@@ -46,14 +47,14 @@ MoreSpSettingForm::MoreSpSettingForm(QWidget *parent) : StyledForm(parent)
     okBtn = makeButton(this, "okBtn", QStringLiteral("OK"));
     autoReconnectCheckBox = new QCheckBox(tr("断开后自动重连"), this);
     autoReconnectCheckBox->setObjectName(QStringLiteral("autoReconnectCheckBox"));
-    autoReconnectCheckBox->setChecked(globalConfigure->autoReconnect);
+    autoReconnectCheckBox->setChecked(settings->autoReconnect);
     dtrCheckBox = new QCheckBox(QStringLiteral("DTR"), this);
     dtrCheckBox->setObjectName(QStringLiteral("dtrCheckBox"));
-    dtrCheckBox->setChecked(globalConfigure->dtr);
+    dtrCheckBox->setChecked(settings->dtr);
     dtrCheckBox->setToolTip(tr("打开串口时及打开期间 DTR 线的状态"));
     rtsCheckBox = new QCheckBox(QStringLiteral("RTS"), this);
     rtsCheckBox->setObjectName(QStringLiteral("rtsCheckBox"));
-    rtsCheckBox->setChecked(globalConfigure->rts);
+    rtsCheckBox->setChecked(settings->rts);
     rtsCheckBox->setToolTip(tr("打开串口时及打开期间 RTS 线的状态（硬件流控时由驱动控制）"));
     sendBreakBtn = makeButton(this, "sendBreakBtn", tr("发送Break"));
     sendBreakBtn->setToolTip(tr("线路保持 Break 状态 250 毫秒，仅在串口打开时可用"));
@@ -68,44 +69,44 @@ MoreSpSettingForm::MoreSpSettingForm(QWidget *parent) : StyledForm(parent)
 
 void MoreSpSettingForm::placeWidgets()
 {
-    const MainWindow *w = globalMainWindow;
+    const auto scaled = [this](int designValue) { return scaledPixels(designValue, scaleFactor); };
     // The lists and buttons keep the places they have in a form of the first design height;
     // the row of immediate settings is added below the buttons.
-    const int listsAndButtonsHeight = w->scaled(165);
-    const int listsAndButtonsWidth = w->scaled(181);
+    const int listsAndButtonsHeight = scaled(165);
+    const int listsAndButtonsWidth = scaled(181);
     const int rowY = listsAndButtonsHeight;
     for (QLabel *label : {bitNumLabel, stopBitLabel, parityLabel})
-        label->setFixedSize(w->scaled(54), w->scaled(29));
+        label->setFixedSize(scaled(54), scaled(29));
     for (QComboBox *box : {bitNumComboBox, stopBitComboBox, parityComboBox})
-        box->setFixedSize(w->scaled(103), w->scaled(29));
+        box->setFixedSize(scaled(103), scaled(29));
     for (QPushButton *button : {cancelBtn, okBtn})
-        button->setFixedSize(w->scaled(78), w->scaled(28));
+        button->setFixedSize(scaled(78), scaled(28));
 
     // Built upwards from the buttons; the side margins are 10 unscaled pixels.
-    const int buttonY = listsAndButtonsHeight - cancelBtn->height() - w->scaled(10);
+    const int buttonY = listsAndButtonsHeight - cancelBtn->height() - scaled(10);
     cancelBtn->move(10, buttonY);
     okBtn->move(listsAndButtonsWidth - okBtn->width() - 10, buttonY);
-    parityLabel->move(cancelBtn->x(), cancelBtn->y() - w->scaled(10) - parityLabel->height());
-    stopBitLabel->move(cancelBtn->x(), parityLabel->y() - w->scaled(6) - stopBitLabel->height());
-    bitNumLabel->move(cancelBtn->x(), stopBitLabel->y() - w->scaled(6) - bitNumLabel->height());
+    parityLabel->move(cancelBtn->x(), cancelBtn->y() - scaled(10) - parityLabel->height());
+    stopBitLabel->move(cancelBtn->x(), parityLabel->y() - scaled(6) - stopBitLabel->height());
+    bitNumLabel->move(cancelBtn->x(), stopBitLabel->y() - scaled(6) - bitNumLabel->height());
     const QList<QPair<QLabel *, QComboBox *>> rows = {{bitNumLabel, bitNumComboBox},
                                                       {stopBitLabel, stopBitComboBox},
                                                       {parityLabel, parityComboBox}};
     for (const auto &row : rows)
-        row.second->move(row.first->x() + row.first->width() + w->scaled(4), row.first->y());
+        row.second->move(row.first->x() + row.first->width() + scaled(4), row.first->y());
 
     // The row is wider than the lists and buttons: the form grows to the right for it.
-    autoReconnectCheckBox->setFixedSize(w->scaled(120), w->scaled(21));
+    autoReconnectCheckBox->setFixedSize(scaled(120), scaled(21));
     autoReconnectCheckBox->move(cancelBtn->x(), rowY);
-    dtrCheckBox->setFixedSize(w->scaled(50), w->scaled(21));
-    dtrCheckBox->move(autoReconnectCheckBox->x() + autoReconnectCheckBox->width() + w->scaled(8),
+    dtrCheckBox->setFixedSize(scaled(50), scaled(21));
+    dtrCheckBox->move(autoReconnectCheckBox->x() + autoReconnectCheckBox->width() + scaled(8),
                       rowY);
-    rtsCheckBox->setFixedSize(w->scaled(50), w->scaled(21));
-    rtsCheckBox->move(dtrCheckBox->x() + dtrCheckBox->width() + w->scaled(4), rowY);
-    sendBreakBtn->setFixedSize(w->scaled(78), w->scaled(21));
-    sendBreakBtn->move(rtsCheckBox->x() + rtsCheckBox->width() + w->scaled(8), rowY);
+    rtsCheckBox->setFixedSize(scaled(50), scaled(21));
+    rtsCheckBox->move(dtrCheckBox->x() + dtrCheckBox->width() + scaled(4), rowY);
+    sendBreakBtn->setFixedSize(scaled(78), scaled(21));
+    sendBreakBtn->move(rtsCheckBox->x() + rtsCheckBox->width() + scaled(8), rowY);
     resize(qMax(listsAndButtonsWidth, sendBreakBtn->x() + sendBreakBtn->width() + 10),
-           rowY + w->scaled(21) + w->scaled(10));
+           rowY + scaled(21) + scaled(10));
 }
 
 void MoreSpSettingForm::setPortState(bool lineSettingsEditable, bool portOpen)
@@ -130,7 +131,7 @@ void MoreSpSettingForm::on_cancelBtn_clicked()
 
 void MoreSpSettingForm::on_autoReconnectCheckBox_clicked()
 {
-    globalConfigure->setAutoReconnect(autoReconnectCheckBox->isChecked());
+    settings->setAutoReconnect(autoReconnectCheckBox->isChecked());
 }
 
 void MoreSpSettingForm::on_dtrCheckBox_clicked()
@@ -145,7 +146,7 @@ void MoreSpSettingForm::on_rtsCheckBox_clicked()
 
 void MoreSpSettingForm::storeModemLines()
 {
-    globalConfigure->setModemLines(dtrCheckBox->isChecked(), rtsCheckBox->isChecked());
+    settings->setModemLines(dtrCheckBox->isChecked(), rtsCheckBox->isChecked());
     emit modemLinesChanged(dtrCheckBox->isChecked(), rtsCheckBox->isChecked());
 }
 

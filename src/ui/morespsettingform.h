@@ -2,6 +2,7 @@
 
 #include "ui/styledform.h"
 
+class MyConfigure;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -21,8 +22,12 @@ class MoreSpSettingForm : public StyledForm
 {
     Q_OBJECT
 public:
-    /** Starts its lists from the main window's current line settings. */
-    explicit MoreSpSettingForm(QWidget *parent = nullptr);
+    /**
+     * Starts its lists from lineSettings, the data bits, stop bits and parity the next open will
+     * use; the other boxes from settings, where their clicks are stored. Sizes follow scaleFactor.
+     */
+    MoreSpSettingForm(float scaleFactor, MyConfigure *settings, const QStringList &lineSettings,
+                      QWidget *parent = nullptr);
 
     /**
      * lineSettingsEditable: the lists and OK can be used (no port is open or waiting to be
@@ -60,4 +65,6 @@ private:
     QCheckBox *dtrCheckBox = nullptr;
     QCheckBox *rtsCheckBox = nullptr;
     QPushButton *sendBreakBtn = nullptr;
+    float scaleFactor;
+    MyConfigure *settings;
 };

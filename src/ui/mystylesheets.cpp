@@ -1,6 +1,6 @@
 #include "ui/mystylesheets.h"
 
-#include "mainwindow/scalefactor.h"
+#include "ui/scalefactor.h"
 
 // The twelve templates are filled one QString::arg call per placeholder, in placeholder order:
 // each call replaces the lowest-numbered placeholder still in the text. Template 8 uses %12 as

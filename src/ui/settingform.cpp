@@ -1,8 +1,7 @@
 #include "ui/settingform.h"
 
-#include "app/globals.h"
 #include "config/myconfigure.h"
-#include "mainwindow/mainwindow.h"
+#include "ui/scalefactor.h"
 #include "ui/widgetfactory.h"
 
 #include <QLabel>
@@ -25,7 +24,8 @@ bool isDecimalDigits(const QString &text)
 }
 } // namespace
 
-SettingForm::SettingForm(QWidget *parent) : StyledForm(parent)
+SettingForm::SettingForm(float scaleFactor, MyConfigure *settings, QWidget *parent)
+    : StyledForm(parent), scaleFactor(scaleFactor), settings(settings)
 {
     setObjectName(QStringLiteral("SettingForm"));
     autoSpliterSettingLabel =
@@ -44,16 +44,14 @@ SettingForm::SettingForm(QWidget *parent) : StyledForm(parent)
     splitterNoticeLabel->setWordWrap(true);
     resize(320, 240);
 
-    autoSplitterSettingLineEdit->setText(QString::number(globalConfigure->splitterInterval));
+    autoSplitterSettingLineEdit->setText(QString::number(settings->splitterInterval));
     resize(scaled(380), scaled(280));
-    connect(this, &SettingForm::newAutoFrameSplitterInterval, globalMainWindow,
-            &MainWindow::onNewSplitterInterval);
     QMetaObject::connectSlotsByName(this);
 }
 
 int SettingForm::scaled(int designValue) const
 {
-    return globalMainWindow->scaled(designValue);
+    return scaledPixels(designValue, scaleFactor);
 }
 
 void SettingForm::resizeEvent(QResizeEvent *event)
@@ -84,7 +82,7 @@ void SettingForm::on_autoSplitterSettingBtn_clicked()
     }
     autoSplitterSettingLineEdit->setText(QString::number(interval));
     emit newAutoFrameSplitterInterval(interval);
-    globalConfigure->saveSplitterInterval(interval);
+    settings->saveSplitterInterval(interval);
 }
 
 void SettingForm::on_autoSplitterSettingLineEdit_textChanged(const QString &)

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class MyConfigure;
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -17,8 +19,8 @@ class SettingForm : public StyledForm
 {
     Q_OBJECT
 public:
-    /** Shows the stored interval and connects itself to the main window. */
-    explicit SettingForm(QWidget *parent = nullptr);
+    /** Shows the interval stored in settings; sizes follow scaleFactor. */
+    SettingForm(float scaleFactor, MyConfigure *settings, QWidget *parent = nullptr);
 
 signals:
     /** The accepted interval, 5 to 100 ms. */
@@ -39,4 +41,6 @@ private:
     QLabel *autoSplitterSettingUnitLabel = nullptr;
     QPushButton *autoSplitterSettingBtn = nullptr;
     QLabel *splitterNoticeLabel = nullptr;
+    float scaleFactor;
+    MyConfigure *settings;
 };

@@ -1,5 +1,5 @@
-#include "app/translation.h"
-#include "app/uilanguage.h"
+#include "base/translation.h"
+#include "base/uilanguage.h"
 
 #include <QFile>
 #include <QProcess>

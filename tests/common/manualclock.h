@@ -1,6 +1,6 @@
 #pragma once
 
-#include "util/clock.h"
+#include "base/clock.h"
 
 /** A clock that tests set and advance by hand. */
 class ManualClock : public Clock

@@ -3,8 +3,8 @@
 // Builds the process-wide services a main window expects, against a temporary directory and a
 // port list that the test controls, then the window itself.
 
-#include "app/globals.h"
-#include "app/myserialportinfo.h"
+#include "base/globals.h"
+#include "serial/myserialportinfo.h"
 #include "config/myconfigure.h"
 #include "mainwindow/mainwindow.h"
 

@@ -1,5 +1,5 @@
 #include "mainwindow/mainwindowfixture.h"
-#include "mainwindow/scalefactor.h"
+#include "ui/scalefactor.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #include "common/ptypair.h"
 #include "mainwindow/mainwindowfixture.h"
-#include "receive/recvfindbar.h"
-#include "receive/recvtextedit.h"
+#include "receiveui/recvfindbar.h"
+#include "receiveui/recvtextedit.h"
 #include "ui/dialogseam.h"
 
 #include <QtTest>

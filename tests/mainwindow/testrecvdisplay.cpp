@@ -1,7 +1,7 @@
 #include "common/ptypair.h"
 #include "mainwindow/mainwindowfixture.h"
-#include "receive/recvtextedit.h"
-#include "receive/recvview.h"
+#include "receiveui/recvtextedit.h"
+#include "receiveui/recvview.h"
 #include "sending/hexconvert.h"
 #include "ui/dialogseam.h"
 

@@ -1,7 +1,7 @@
 #include "common/ptypair.h"
 #include "mainwindow/mainwindowfixture.h"
-#include "sending/multisendform.h"
-#include "sending/multisenditemform.h"
+#include "sendingui/multisendform.h"
+#include "sendingui/multisenditemform.h"
 #include "ui/dialogseam.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
 #include "common/connectwarnings.h"
 #include "mainwindow/mainwindowfixture.h"
-#include "tools/toolboxform.h"
+#include "toolsui/toolboxform.h"
 #include "ui/morespsettingform.h"
 #include "ui/settingform.h"
 

@@ -1,6 +1,6 @@
 #include "mainwindow/mainwindowfixture.h"
 #include "online/backendresponder.h"
-#include "online/feedbackform.h"
+#include "onlineui/feedbackform.h"
 #include "online/myhttphandle.h"
 #include "ui/popupmessageboxform.h"
 

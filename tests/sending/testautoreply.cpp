@@ -1,8 +1,8 @@
 #include "common/connectwarnings.h"
 #include "sending/hexconvert.h"
-#include "sending/multisendform.h"
-#include "sending/sendautoreplyform.h"
-#include "sending/sendautoreplyitemform.h"
+#include "sendingui/multisendform.h"
+#include "sendingui/sendautoreplyform.h"
+#include "sendingui/sendautoreplyitemform.h"
 #include "sendingtesthelpers.h"
 #include "ui/dialogseam.h"
 

@@ -1,4 +1,4 @@
-#include "sending/historysendform.h"
+#include "sendingui/historysendform.h"
 #include "sendingtesthelpers.h"
 
 #include <QAbstractItemModel>

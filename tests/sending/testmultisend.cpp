@@ -1,5 +1,5 @@
-#include "sending/multisendform.h"
-#include "sending/multisenditemform.h"
+#include "sendingui/multisendform.h"
+#include "sendingui/multisenditemform.h"
 #include "sendingtesthelpers.h"
 #include "ui/popupmessageboxform.h"
 

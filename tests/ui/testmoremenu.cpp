@@ -2,8 +2,8 @@
 #include "mainwindow/mainwindowfixture.h"
 #include "online/backendresponder.h"
 #include "online/myhttphandle.h"
-#include "sending/multisendform.h"
-#include "sending/multisenditemform.h"
+#include "sendingui/multisendform.h"
+#include "sendingui/multisenditemform.h"
 #include "ui/aboutform.h"
 #include "ui/helpform.h"
 #include "ui/moremenuform.h"
@@ -29,7 +29,7 @@ private slots:
     void cleanup();
     void buttonOpensItsWindowOnce_data();
     void buttonOpensItsWindowOnce();
-    void multiSendWindowBelongsToTheMenu();
+    void multiSendWindowBelongsToTheWindow();
     void versionCheckAsksOnceAndClosesTheMenu_data();
     void versionCheckAsksOnceAndClosesTheMenu();
     void menuGeometry_data();
@@ -106,7 +106,7 @@ void TestMoreMenu::buttonOpensItsWindowOnce_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("title");
     QTest::newRow("multi-send") << "multiSendBtn"
-                                << "MultiSendForm" << true << int(Qt::Window) << "多窗口发送";
+                                << "MultiSendForm" << false << int(Qt::Window) << "多窗口发送";
     QTest::newRow("auto-reply rules")
         << "pushButton"
         << "SendAutoReplyForm" << false << int(Qt::Window) << "自动回复";
@@ -163,23 +163,23 @@ void TestMoreMenu::buttonOpensItsWindowOnce()
         QCOMPARE(textOf(editor), typed);
 }
 
-void TestMoreMenu::multiSendWindowBelongsToTheMenu()
+void TestMoreMenu::multiSendWindowBelongsToTheWindow()
 {
     MainWindowFixture f;
     MainWindow *w = f.createWindow();
 
-    // Asked for before the menu was ever opened: the menu is built, hidden, and owns the window.
+    // Asked for before the menu was ever opened: the window builds it without any menu.
     w->showMultiSendWindow();
-    const auto menus = w->findChildren<MoreMenuForm *>();
-    QCOMPARE(menus.size(), 1);
-    MoreMenuForm *menu = menus.first();
-    QVERIFY(!menu->isVisible());
-    MultiSendForm *multiSend = menu->multiSendWindow();
+    QVERIFY(w->findChildren<MoreMenuForm *>().isEmpty());
+    const auto multiSends = w->findChildren<MultiSendForm *>();
+    QCOMPARE(multiSends.size(), 1);
+    MultiSendForm *multiSend = multiSends.first();
     QVERIFY(multiSend->isVisible());
-    QCOMPARE(multiSend->parentWidget(), menu);
+    QCOMPARE(multiSend->parentWidget(), w);
 
     multiSend->close();
-    QCOMPARE(openMenu(w), menu);
+    MoreMenuForm *menu = openMenu(w);
+    QVERIFY(menu);
     clickMenuButton(menu, "multiSendBtn");
     QVERIFY(multiSend->isVisible());
     QCOMPARE(w->findChildren<MultiSendForm *>().size(), 1);

@@ -1,9 +1,0 @@
-#include "app/globals.h"
-
-#include "app/version.h"
-
-const QString programVersion = QStringLiteral(ZINTAR_VERSION);
-
-MySerialPortInfo *globalPortInfo = nullptr;
-MyConfigure *globalConfigure = nullptr;
-MyHttpHandle *globalHttpHandle = nullptr;

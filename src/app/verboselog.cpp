@@ -1,3 +1,0 @@
-#include "app/verboselog.h"
-
-Q_LOGGING_CATEGORY(verboseLog, "zintar.verbose", QtInfoMsg)

@@ -1,0 +1,3 @@
+#include "base/verboselog.h"
+
+Q_LOGGING_CATEGORY(verboseLog, "zintar.verbose", QtInfoMsg)

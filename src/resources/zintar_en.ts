@@ -712,6 +712,21 @@ Time left %4</translation>
     </message>
 </context>
 <context>
+    <name>Session</name>
+    <message>
+        <source>串口已关闭</source>
+        <translation>Port closed</translation>
+    </message>
+    <message>
+        <source>正在传输</source>
+        <translation>A transfer is running</translation>
+    </message>
+    <message>
+        <source>串口未打开</source>
+        <translation>Port not open</translation>
+    </message>
+</context>
+<context>
     <name>SettingForm</name>
     <message>
         <source>自动分帧间隔时间 :</source>
@@ -739,6 +754,10 @@ Time left %4</translation>
     <message>
         <source>串口未打开</source>
         <translation>Port not open</translation>
+    </message>
+    <message>
+        <source>正在传输</source>
+        <translation>A transfer is running</translation>
     </message>
 </context>
 <context>

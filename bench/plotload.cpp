@@ -32,7 +32,7 @@
 #include "plotui/plotcanvas.h"
 #include "plot/plotdata.h"
 #include "plotui/plotform.h"
-#include "serial/timestamp.h"
+#include "serial/frame.h"
 
 #include <QApplication>
 #include <QDir>
@@ -188,11 +188,11 @@ void runParse(int mib)
     for (const auto &kind : kinds) {
         const std::vector<QByteArray> frames = framesOf(kind.block);
         PlotData data;
-        const QString stamp = currentTimeStamp();
+        const qint64 now = frameTimeNow();
         const double cpu0 = bench::threadCpuSeconds();
         for (int i = 0; i < mib; ++i) {
             for (const QByteArray &frame : frames)
-                data.addFrame(stamp, frame, true);
+                data.addFrame(Frame{now, Frame::Received, frame}, true);
         }
         const double cpu = bench::threadCpuSeconds() - cpu0;
         const double values = double(kind.block.size()) * mib / kind.lineSize * kind.valuesPerLine;
@@ -224,9 +224,9 @@ void runAlone(QApplication &app, int seconds)
     QTimer feed;
     feed.setTimerType(Qt::PreciseTimer);
     QObject::connect(&feed, &QTimer::timeout, [&] {
-        const QString stamp = currentTimeStamp();
+        const qint64 now = frameTimeNow();
         for (int i = 0; i < HANDOVER_MS / TICK_MS; ++i)
-            form.addFrame(stamp, frames[next++ % frames.size()], true);
+            form.addFrame(Frame{now, Frame::Received, frames[next++ % frames.size()]}, true);
     });
     const double cpu0 = bench::threadCpuSeconds();
     const double reader0 = readerCpuSeconds();

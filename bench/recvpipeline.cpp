@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -197,6 +198,8 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "%s\n", qPrintable(msg));
     });
 
+    // Frames handed over by hand all carry the same time, noon today.
+    const qint64 noon = QDateTime(QDate::currentDate(), QTime(12, 0)).toMSecsSinceEpoch();
     PtyPair pty;
     QTemporaryDir dir;
     const QString port = pty.slavePath();
@@ -328,7 +331,7 @@ int main(int argc, char *argv[])
                     frame +=
                         "t=" + QByteArray::number(qlonglong(lineNumber++)).rightJustified(6, '0')
                         + " v=4.56\r\n";
-                window.handleNewRecvFrame(QStringLiteral("12:00:00.000"), frame);
+                window.handleNewRecvFrame(Frame{noon, Frame::Received, frame});
             }
             window.flushPendingFrames();
             app.processEvents();
@@ -347,7 +350,7 @@ int main(int argc, char *argv[])
         FrameInbox &inbox = window.receiver().inbox();
         for (int i = 0; i < floodMib * 256; ++i) {
             random.fillRange(reinterpret_cast<quint32 *>(frame.data()), frame.size() / 4);
-            inbox.push(QStringLiteral("12:00:00.000"), frame);
+            inbox.push(Frame{noon, Frame::Received, frame});
         }
         app.resetLongest();
         const QMap<QString, double> threads0 = bench::cpuSecondsByThreadName();
@@ -382,7 +385,7 @@ int main(int argc, char *argv[])
         wall.start();
         const double cpu0 = bench::processCpuSeconds();
         for (long i = 0; i < tinyFrames; ++i) {
-            window.handleNewRecvFrame(QStringLiteral("12:00:00.000"), QByteArray(1, char(i)));
+            window.handleNewRecvFrame(Frame{noon, Frame::Received, QByteArray(1, char(i))});
             if (i % 20000 == 0)
                 app.processEvents();
         }

@@ -88,13 +88,12 @@ public:
     Bench(SpWork *worker, int deviceFd, clockid_t workerClock)
         : worker(worker), fd(deviceFd), workerClock(workerClock)
     {
-        QObject::connect(worker, &SpWork::newFrame, &receiver,
-                         [this](const QString &, const QByteArray &frame) {
-                             bytes += frame.size();
-                             ++frames;
-                             if (bytes >= target)
-                                 loop.quit();
-                         });
+        QObject::connect(worker, &SpWork::newFrame, &receiver, [this](const Frame &frame) {
+            bytes += frame.bytes.size();
+            ++frames;
+            if (bytes >= target)
+                loop.quit();
+        });
     }
 
     Figures run(const QByteArray &data, bool paced)

@@ -15,23 +15,18 @@ void dropDebugLines(QtMsgType, const QMessageLogContext &, const QString &) {}
 struct ModelFrame
 {
     bool received;
-    QString timeStamp;
+    qint64 timeMs;
     QByteArray data;
 };
 
-QString stampFrom(FuzzInput &in)
+qint64 timeFrom(FuzzInput &in)
 {
-    // Mostly the worker's own form, sometimes something else the cache must keep as given.
+    // Mostly around now, sometimes anywhere in the 47 bits the cache keeps.
     const uint8_t kind = in.byte();
-    if (kind % 4 != 0) {
-        const uint32_t ms = in.number(4) % (24 * 3600 * 1000);
-        return QStringLiteral("%1:%2:%3.%4")
-            .arg(ms / 3600000, 2, 10, QLatin1Char('0'))
-            .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
-            .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
-            .arg(ms % 1000, 3, 10, QLatin1Char('0'));
-    }
-    return QString::fromUtf8(in.bytes(14));
+    const qint64 raw = qint64(in.number(4)) << 16 | qint64(in.number(2));
+    if (kind % 4 != 0)
+        return 1700000000000 + raw % (400ll * 24 * 3600 * 1000);
+    return raw & ((qint64(1) << 47) - 1);
 }
 
 } // namespace
@@ -53,16 +48,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const uint8_t op = in.byte() % 16;
         if (op < 13) {
             const bool received = op % 2;
-            const QString stamp = stampFrom(in);
+            const qint64 time = timeFrom(in);
             // Mostly small frames, now and then one of several steps.
             const int length = (op < 10) ? int(in.number(2) % 300) : int(in.number(3) % 70000);
             const QByteArray bytes = patterned(length, serial++);
-            const qint64 seq = cache.append(received, stamp, bytes);
+            const qint64 seq =
+                cache.append(Frame{time, received ? Frame::Received : Frame::Sent, bytes});
             if (bytes.isEmpty()) {
                 FUZZ_CHECK(seq == -1);
             } else {
                 FUZZ_CHECK(seq == firstSeq + qint64(model.size()));
-                model.push_back({received, stamp, bytes});
+                model.push_back({received, time, bytes});
                 modelCount += quint64(length) + FrameCache::PER_FRAME_OVERHEAD;
                 if (modelCount > limit + step) {
                     while (modelCount > limit && !model.empty()) {
@@ -96,9 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             // Every frame, compared whole.
             for (int i = 0; i < cache.size(); ++i) {
                 const FrameToDisplayInRecvArea frame = cache.at(i);
-                FUZZ_CHECK(frame.direction == model[size_t(i)].received);
-                FUZZ_CHECK(frame.timeStamp == model[size_t(i)].timeStamp);
-                FUZZ_CHECK(frame.data == model[size_t(i)].data);
+                FUZZ_CHECK(frame.isReceived() == model[size_t(i)].received);
+                FUZZ_CHECK(frame.timeMs == model[size_t(i)].timeMs);
+                FUZZ_CHECK(frame.bytes == model[size_t(i)].data);
             }
         }
         FUZZ_CHECK(cache.size() == int(model.size()));
@@ -110,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(cache.dataAt(cache.size() - 1) == model.back().data);
             FUZZ_CHECK(cache.dataSizeAt(0) == model.front().data.size());
             FUZZ_CHECK(cache.dataAt(0) == model.front().data);
-            FUZZ_CHECK(cache.timeStampAt(0) == model.front().timeStamp);
+            FUZZ_CHECK(cache.timeAt(0) == model.front().timeMs);
         }
     }
     return 0;

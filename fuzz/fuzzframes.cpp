@@ -36,7 +36,7 @@ struct SplitterModel
 
 struct InboxModel
 {
-    std::deque<FrameInbox::Frame> frames;
+    std::deque<Frame> frames;
     qint64 bytes = 0;
 };
 
@@ -95,13 +95,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             // Mostly frames of a few hundred bytes; big ones reach the inbox's byte bound.
             const uint32_t raw = in.number(3);
             const int bytes = int(raw & 0x800000 ? raw % 70000 : raw % 300);
-            const QString stamp = QString::number(serial);
+            const qint64 stamp = qint64(serial);
             const QByteArray frame = patterned(bytes, serial++ * 256 + in.byte());
             const int before = wakeUps;
             const bool wasFlooded = inboxModel.frames.size() + 1 >= FrameInbox::WAKE_FRAMES
                                     || inboxModel.bytes + bytes >= FrameInbox::WAKE_BYTES;
-            inbox.push(stamp, frame);
-            inboxModel.frames.push_back({stamp, frame});
+            inbox.push(Frame{stamp, Frame::Received, frame});
+            inboxModel.frames.push_back(Frame{stamp, Frame::Received, frame});
             inboxModel.bytes += bytes;
             // Told at most once between takes, and always when it would otherwise not look.
             FUZZ_CHECK(wakeUps - before <= 1);
@@ -114,21 +114,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const qint64 maxBytes =
                 (in.byte() & 1) ? std::numeric_limits<qint64>::max() : qint64(in.number(3));
             bool more = false;
-            const std::vector<FrameInbox::Frame> taken = inbox.take(maxBytes, &more);
+            const std::vector<Frame> taken = inbox.take(maxBytes, &more);
             // The oldest frames that fit, or the oldest alone.
             qint64 takenBytes = 0;
-            for (const FrameInbox::Frame &frame : taken) {
+            for (const Frame &frame : taken) {
                 FUZZ_CHECK(!inboxModel.frames.empty());
-                FUZZ_CHECK(frame.timeStamp == inboxModel.frames.front().timeStamp);
-                FUZZ_CHECK(frame.data == inboxModel.frames.front().data);
-                takenBytes += frame.data.size();
-                inboxModel.bytes -= frame.data.size();
+                FUZZ_CHECK(frame.timeMs == inboxModel.frames.front().timeMs);
+                FUZZ_CHECK(frame.bytes == inboxModel.frames.front().bytes);
+                takenBytes += frame.bytes.size();
+                inboxModel.bytes -= frame.bytes.size();
                 inboxModel.frames.pop_front();
             }
             FUZZ_CHECK(taken.size() <= 1 || takenBytes <= maxBytes);
             FUZZ_CHECK(more == !inboxModel.frames.empty());
             if (more && !taken.empty())
-                FUZZ_CHECK(takenBytes + inboxModel.frames.front().data.size() > maxBytes);
+                FUZZ_CHECK(takenBytes + inboxModel.frames.front().bytes.size() > maxBytes);
             foundEmpty = taken.empty() && !more;
             emptiedByTake = !more;
             wakeAtTake = wakeEach;
@@ -149,6 +149,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::vector<FrameInbox::Frame> rest = inbox.takeAll();
     FUZZ_CHECK(rest.size() == inboxModel.frames.size());
     for (size_t i = 0; i < rest.size(); ++i)
-        FUZZ_CHECK(rest[i].data == inboxModel.frames[i].data);
+        FUZZ_CHECK(rest[i].bytes == inboxModel.frames[i].bytes);
     return 0;
 }

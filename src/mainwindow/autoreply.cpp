@@ -1,40 +1,23 @@
-// Auto reply: received frames that contain a rule's condition are answered with its reply.
+// Auto reply: received frames that contain a rule's condition are answered with its reply. The
+// session answers; the window hands it the switch and the rules.
 
 #include "mainwindow/mainwindow.h"
 
 #include "base/globals.h"
 #include "config/myconfigure.h"
 #include "mainwindow/mainwindowui.h"
-#include "receive/recvrender.h"
-#include "sending/autoreplymatch.h"
 #include "sendingui/sendautoreplyform.h"
 
 #include <QCheckBox>
 
 void MainWindow::on_autoReplyCheckBox_clicked()
 {
-    autoReplyOn = ui->autoReplyCheckBox->isChecked();
-    // A reply is due as soon as its frame arrives, not at the window's next look at the inbox.
-    recvPipeline->setWakeForEveryFrame(autoReplyOn);
+    terminal->setAutoReply(ui->autoReplyCheckBox->isChecked());
 }
 
 void MainWindow::on_recvAutoReplyData(QList<AutoReplyCfg> data)
 {
-    autoReplyRules = data;
-}
-
-void MainWindow::checkAutoReply(const QByteArray &frame)
-{
-    if (!autoReplyOn || autoReplyRules.isEmpty())
-        return;
-    // Replies go out through sendAndShow as sent frames, which never come back here, so a
-    // reply cannot trigger another.
-    const int rule =
-        findAutoReply(autoReplyRules, frameMatchText(frame, recvPipeline->isRecvHex()));
-    if (rule < 0)
-        return;
-    const AutoReplyCfg &reply = autoReplyRules.at(rule);
-    sendAndShow(autoReplyBytes(reply), reply.sendStr);
+    terminal->setAutoReplyRules(data);
 }
 
 void MainWindow::on_showAutoReplyDialog()
@@ -43,8 +26,8 @@ void MainWindow::on_showAutoReplyDialog()
         autoReplyForm = new SendAutoReplyForm(scaleFactor, globalConfigure, this);
         autoReplyForm->setWindowFlag(Qt::Window);
         // The dialog starts from the stored rules, so the rules in force must be those too.
-        if (autoReplyRules != globalConfigure->autoReply)
-            autoReplyRules = globalConfigure->autoReply;
+        if (terminal->autoReplyRuleList() != globalConfigure->autoReply)
+            terminal->setAutoReplyRules(globalConfigure->autoReply);
         connect(autoReplyForm, &SendAutoReplyForm::sendAutoReplyData, this,
                 &MainWindow::on_recvAutoReplyData);
     }

@@ -1,32 +1,16 @@
-// Sending a file from the send box's menu: the worker sends it piece by piece as the port takes
-// it; the window shows one sent line, a progress dialog, and counts the bytes as they go out.
+// Sending a file from the send box's menu: the session sends it piece by piece as the port takes
+// it and counts the bytes as they go out; the window shows a progress dialog.
 
 #include "mainwindow/mainwindow.h"
 
 #include "mainwindow/mainwindowui.h"
-#include "serial/spwork.h"
-#include "serial/timestamp.h"
+#include "sending/transferpace.h"
 #include "ui/dialogseam.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
-
-void MainWindow::connectFileSend(SpWork *worker, quint64 generation)
-{
-    connect(this, &MainWindow::spSendFile, worker, &SpWork::sendFile);
-    connect(this, &MainWindow::spCancelFileSend, worker, &SpWork::cancelFileSend);
-    connect(worker, &SpWork::fileSendProgress, this, [this, generation](qint64 sent, qint64 total) {
-        if (generation == workerGeneration)
-            fileSendProgressed(sent, total);
-    });
-    connect(worker, &SpWork::fileSendFinished, this,
-            [this, generation](qint64 sent, qint64 total, const QString &failure) {
-                if (generation == workerGeneration)
-                    fileSendEnded(sent, total, failure);
-            });
-}
 
 void MainWindow::chooseAndSendFile()
 {
@@ -35,7 +19,7 @@ void MainWindow::chooseAndSendFile()
         showToast(tr("串口未打开"), scaled(150), at.x(), at.y(), false);
         return;
     }
-    if (fileSend.active) {
+    if (terminal->isSendingFile()) {
         showToast(tr("正在发送文件"), scaled(150), at.x(), at.y(), false);
         return;
     }
@@ -57,16 +41,10 @@ void MainWindow::chooseAndSendFile()
         return;
     }
 
-    fileSend = FileSendState();
-    fileSend.active = true;
-    fileSend.name = QFileInfo(path).fileName();
-    fileSend.total = size;
-    fileSend.pace = TransferPace(ui->baudrateComboBox->currentText().toInt());
-    fileSend.clock.start();
-    fileSend.pace.record(0, 0);
+    fileSendName = QFileInfo(path).fileName();
     // The receive area names the file instead of showing its bytes.
-    recvPipeline->showFrame(false, currentTimeStamp(),
-                            tr("[文件] %1（%2 字节）").arg(fileSend.name).arg(size).toUtf8());
+    if (!terminal->sendFile(path, size, tr("[文件] %1（%2 字节）").arg(fileSendName).arg(size)))
+        return;
 
     auto *dialog = new QProgressDialog(this);
     dialog->setObjectName(QStringLiteral("fileSendProgressDialog"));
@@ -79,50 +57,27 @@ void MainWindow::chooseAndSendFile()
     dialog->setAutoReset(false);
     dialog->setMinimumDuration(0);
     dialog->setRange(0, 1000);
-    connect(dialog, &QProgressDialog::canceled, this, [this] {
-        if (fileSend.active && !fileSend.cancelled) {
-            fileSend.cancelled = true;
-            emit spCancelFileSend();
-        }
-    });
+    connect(dialog, &QProgressDialog::canceled, terminal.get(), &Session::cancelFileSend);
     fileSendDialog = dialog;
-    fileSendProgressed(0, size);
+    fileSendProgressed(0, size, terminal->fileSendRemainingMs());
     dialog->show();
-
-    emit spSendFile(path);
 }
 
-void MainWindow::countFileBytes(qint64 sent)
+void MainWindow::fileSendProgressed(qint64 sent, qint64 total, qint64 remainingMs)
 {
-    if (sent > fileSend.counted) {
-        recvPipeline->countSent(sent - fileSend.counted);
-        fileSend.counted = sent;
-    }
-}
-
-void MainWindow::fileSendProgressed(qint64 sent, qint64 total)
-{
-    if (!fileSend.active)
-        return;
-    countFileBytes(sent);
-    fileSend.pace.record(sent, fileSend.clock.elapsed());
     if (!fileSendDialog)
         return;
-    const QString left = TransferPace::durationText(fileSend.pace.remainingMs(total - sent));
+    const QString left = TransferPace::durationText(remainingMs);
     fileSendDialog->setLabelText(tr("%1\n已发送 %2 / %3 字节\n剩余时间 %4")
-                                     .arg(fileSend.name)
+                                     .arg(fileSendName)
                                      .arg(sent)
                                      .arg(total)
                                      .arg(left));
     fileSendDialog->setValue(total > 0 ? int(sent * 1000 / total) : 0);
 }
 
-void MainWindow::fileSendEnded(qint64 sent, qint64 total, const QString &failure)
+void MainWindow::fileSendEnded(qint64 sent, qint64 total, const QString &failure, bool cancelled)
 {
-    if (!fileSend.active)
-        return;
-    countFileBytes(sent);
-    const bool cancelled = fileSend.cancelled;
     endFileSendView();
     const QPoint at = sendToastPlace();
     if (!failure.isEmpty())
@@ -135,10 +90,8 @@ void MainWindow::fileSendEnded(qint64 sent, qint64 total, const QString &failure
 
 void MainWindow::endFileSendView()
 {
-    if (!fileSend.active)
-        return;
-    // Inactive first: closing the dialog reports a cancel, which must not reach the next send.
-    fileSend.active = false;
+    // The session no longer sends the file by now, so the cancel that closing the dialog
+    // reports reaches nothing.
     if (fileSendDialog)
         fileSendDialog->close();
 }

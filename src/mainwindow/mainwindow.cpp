@@ -57,8 +57,8 @@ MainWindow::MainWindow(QWidget *parent, const OnlineDelays &onlineDelays)
     recvView = std::make_unique<RecvView>(ui->recvPlainTextEdit, ui->recvCount, ui->sendCount,
                                           RecvPipeline::DISPLAY_CHAR_BOUND);
     recvPipeline = std::make_unique<RecvPipeline>(recvView.get());
-    connect(recvPipeline.get(), &RecvPipeline::frameReceived, this,
-            [this](const QString &, const QByteArray &data) { checkAutoReply(data); });
+    terminal = std::make_unique<Session>(globalConfigure);
+    terminal->setReceiver(recvPipeline.get());
 
     ui->comPortComboBox->addItems(portList);
     const PortParams saved = globalConfigure->spConfig();
@@ -100,16 +100,11 @@ MainWindow::MainWindow(QWidget *parent, const OnlineDelays &onlineDelays)
     connect(&toastTimer, &QTimer::timeout, this, &MainWindow::closeToast);
     connect(globalPortInfo, &MySerialPortInfo::serialPortInfoChanged, this,
             &MainWindow::onSerialPortInfoChanged);
-    connect(&autoSendTimer, &QTimer::timeout, this, &MainWindow::autoSendTick);
+    wireSession();
     connectOnlineServices();
 
-    autoSendTimer.setTimerType(Qt::PreciseTimer);
     createMessagePopup();
 
-    panelClock.start();
-    reconnectTimer.setSingleShot(true);
-    reconnectTimer.setTimerType(Qt::PreciseTimer);
-    connect(&reconnectTimer, &QTimer::timeout, this, &MainWindow::reconnectTick);
     // Once the window is on screen and laid out, where the toast has its place.
     QTimer::singleShot(0, this, &MainWindow::showConfigLoadNotice);
 }
@@ -126,9 +121,10 @@ void MainWindow::restoreOptions()
     ui->autoSplitterFrameCheckBox->setChecked(saved.autoSplitFrame);
     verboseDebug() << "init isAutoSplitterFrame" << (saved.autoSplitFrame ? "true" : "false");
     ui->recvFilterLineEdit->setText(saved.filterStr);
-    repeatInterval = saved.autoSendInterval;
-    ui->sendAutoFreqLineEdit->setText(QString::number(1000 / repeatInterval, 'g', 6));
-    autoReplyRules = saved.autoReply;
+    terminal->setRepeatInterval(saved.autoSendInterval);
+    ui->sendAutoFreqLineEdit->setText(QString::number(1000 / terminal->repeatInterval(), 'g', 6));
+    terminal->setAutoReplyRules(saved.autoReply);
+    terminal->setReplyMatchesHex(saved.recvHex);
     appendCheck = saved.appendCheck;
     if (!saved.history.isEmpty())
         ui->sendPlainTextEdit->setPlainText(saved.history.first());
@@ -136,9 +132,8 @@ void MainWindow::restoreOptions()
 
 MainWindow::~MainWindow()
 {
-    // The worker's port closes when the worker is deleted with its thread.
-    workerThread.quit();
-    workerThread.wait();
+    // The session's worker closes its port as the session goes, before the receive pipeline.
+    terminal.reset();
     delete ui;
 }
 

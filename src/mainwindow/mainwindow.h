@@ -2,16 +2,14 @@
 
 #include "config/myconfigure.h"
 #include "receive/recvpipeline.h"
-#include "serial/reconnectwatch.h"
 #include "sending/appendcheck.h"
 #include "config/sendrecords.h"
-#include "sending/transferpace.h"
+#include "session/session.h"
 
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
-#include <QThread>
 #include <QTimer>
 
 #include <cstdint>
@@ -23,7 +21,6 @@ class PlotForm;
 class QAction;
 class QProgressDialog;
 class QStyledItemDelegate;
-class SpWork;
 class RecvFindBar;
 class RecvView;
 class FeedBackForm;
@@ -46,8 +43,9 @@ struct OnlineDelays
 };
 
 /**
- * The terminal's one top-level window: the port panel and its worker thread, the receive area,
- * the send area, and the owner of every secondary window. Widgets are placed by hand; see
+ * The terminal's one top-level window: the port panel, the receive area, the send area, and the
+ * owner of every secondary window. The connection, its worker thread and everything that sends
+ * are the one Session's; the window wires its widgets to it. Widgets are placed by hand; see
  * applyFixedSizes() and resizeEvent().
  */
 class MainWindow : public QMainWindow
@@ -65,7 +63,7 @@ public:
 
     /** Multiplier for every pixel size of this window and of the secondary forms. */
     float scaleFactor = 1.0f;
-    /** The port of the current worker is open. */
+    /** The session's port is open (as the panel shows it). */
     bool portOpen = false;
 
     /** Design value times scaleFactor, truncated toward zero. */
@@ -89,7 +87,10 @@ public:
 
     /** The one path to the port: shows shownText as a sent frame, writes bytes, counts them.
      *  Does nothing while the port is closed. */
-    void sendAndShow(const QByteArray &bytes, const QString &shownText);
+    void sendAndShow(const QByteArray &bytes, const QString &shownText,
+                     SendOrigin origin = SendOrigin::Typed);
+    /** The terminal session the window shows. */
+    Session &session() { return *terminal; }
     /** What received and sent frames go through: cache, receive file, receive area. */
     RecvPipeline &receiver() { return *recvPipeline; }
     /** Shows what waits to be shown now; the receive pipeline does so by itself when due. */
@@ -104,17 +105,8 @@ public:
     QStringList lineSettings() const { return {dataBits, stopBits, parity}; }
 
 signals:
-    void spStart(QString comPort = QString(), QString baudrate = QString(),
-                 QString dataBits = QString(), QString stopBits = QString(),
-                 QString parity = QString(), QString hwFlowCtr = QString());
-    void spClose();
-    void spWrite(QByteArray data);
+    /** A new frame-split interval for the session's worker. */
     void newSplitterInterval(QString interval);
-    /** The modem lines to assert now and at every open. */
-    void spModemLines(bool dtr, bool rts);
-    void spSendBreak();
-    void spSendFile(QString path);
-    void spCancelFileSend();
 
 public slots:
     void comPortOpenResult(bool ok);
@@ -122,8 +114,8 @@ public slots:
     void onMoreSpSettingChanged(QString bitNum, QString stopBit, QString parity);
     void onNewSplitterInterval(uint32_t interval);
     void closeToast();
-    /** A frame from the device, as the serial worker hands it over through the inbox. */
-    void handleNewRecvFrame(QString timeStamp, QByteArray data);
+    /** A frame from the device, as the session hands it over through the inbox. */
+    void handleNewRecvFrame(const Frame &frame);
     void on_recvAutoReplyData(QList<AutoReplyCfg> data);
 
     // Secondary windows, each created once and afterwards only shown.
@@ -176,20 +168,16 @@ protected:
 
 private:
     void applyFixedSizes();
+    void wireSession();
     void openPort();
-    void startWorker(const PortParams &params);
-    void stopWorker();
     void setPortWidgetsEnabled(bool enabled);
     void setPortOpen(bool open);
     void updatePortSettingsPopup();
     void onPortLost();
-    /** The open port's device is gone; listedEntries is the port list that shows it or not. */
-    void portWentAway(const QStringList &listedEntries);
-    void scheduleReconnect();
-    void reconnectTick();
-    void startReconnectAttempt();
-    void reconnectResult(bool ok);
-    void stopReconnecting();
+    /** The session lost the port: the panel closes, or waits while the session reconnects. */
+    void showPortGone();
+    void onReconnected();
+    void onWorkerStopped();
     QPoint toastAnchor() const;
     void restoreOptions();
     void showConfigLoadNotice();
@@ -208,14 +196,11 @@ private:
     QPoint sendToastPlace() const;
     void setRepeatInterval(const QString &frequencyText);
     void autoSendTick();
-    void checkAutoReply(const QByteArray &frame);
 
     // Sending a file (filesend.cpp).
     void chooseAndSendFile();
-    void connectFileSend(SpWork *worker, quint64 generation);
-    void fileSendProgressed(qint64 sent, qint64 total);
-    void fileSendEnded(qint64 sent, qint64 total, const QString &failure);
-    void countFileBytes(qint64 sent);
+    void fileSendProgressed(qint64 sent, qint64 total, qint64 remainingMs);
+    void fileSendEnded(qint64 sent, qint64 total, const QString &failure, bool cancelled);
     void endFileSendView();
 
     // Construction steps of the secondary windows and services (one file each).
@@ -233,16 +218,7 @@ private:
     QString dataBits = QStringLiteral("8");
     QString stopBits = QStringLiteral("1");
     QString parity = QStringLiteral("None");
-    QThread workerThread;
-    // Identifies the current worker, so that a result queued by a worker that was stopped
-    // meanwhile cannot flip the panel to "open" (or report a loss). Advanced at every stop.
-    quint64 workerGeneration = 0;
-    QString openingEntry;     // the port entry of the last open by the button
-    QString openFailure;      // why the current worker's open failed, from the worker
-    PortParams sessionParams; // what the current worker opens with; a lost port reopens alike
-    ReconnectWatch reconnect;
-    QTimer reconnectTimer;
-    QElapsedTimer panelClock; // the reconnect watch's time line
+    QString openingEntry; // the port entry of the last open by the button
     QTimer toastTimer;
     QStyledItemDelegate *itemDelegate = nullptr;
 
@@ -254,25 +230,10 @@ private:
 
     bool sendHex = false;
     bool autoLine = false;
-    float repeatInterval = 1000; // milliseconds
-    QTimer autoSendTimer;
-    bool autoSendOn = false;
-    bool autoReplyOn = false;
-    QList<AutoReplyCfg> autoReplyRules;
     AppendCheck appendCheck = AppendCheck::None;
 
-    struct FileSendState
-    {
-        bool active = false;
-        bool cancelled = false;
-        QString name;
-        qint64 total = 0;
-        qint64 counted = 0; // bytes already in sendTotal
-        QElapsedTimer clock;
-        TransferPace pace;
-    };
-    FileSendState fileSend;
     QPointer<QProgressDialog> fileSendDialog;
+    QString fileSendName; // what the progress dialog names
 
     HistorySendForm *historySendForm = nullptr;
     MoreMenuForm *moreMenuForm = nullptr;
@@ -285,6 +246,9 @@ private:
     SendAutoReplyForm *autoReplyForm = nullptr;
     PopUpMessageBoxForm *popUpMessage = nullptr;
     PlotForm *plotForm = nullptr;
+    // After the receive pipeline: the session stops its worker before the pipeline it hands
+    // frames to goes.
+    std::unique_ptr<Session> terminal;
     QAction *plotAction = nullptr;
 
     QString adTitle;

@@ -74,7 +74,7 @@ void MainWindow::on_multiSend(QByteArray data, QString org)
 {
     // The receive area records the row's text as typed, not the converted bytes.
     if (portOpen)
-        sendAndShow(data, org);
+        sendAndShow(data, org, SendOrigin::Row);
 }
 
 void MainWindow::on_toolBoxClick()

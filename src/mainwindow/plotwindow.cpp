@@ -21,11 +21,10 @@ void MainWindow::showPlotWindow()
     if (!plotForm) {
         plotForm = new PlotForm(scaleFactor, this);
         plotForm->setWindowFlag(Qt::Window, true);
-        // Every received frame, as the receive area has it; the plot reads it only while open.
-        connect(recvPipeline.get(), &RecvPipeline::frameReceived, plotForm,
-                [this](const QString &timeStamp, const QByteArray &data) {
-                    plotForm->addFrame(timeStamp, data, recvPipeline->showsFrameLines());
-                });
+        // Every received frame, from the session; the plot reads it only while open, and splits
+        // lines as the receive area shows frames.
+        plotForm->setLinePerFrame(recvPipeline->showsFrameLines());
+        connect(terminal.get(), &Session::frameReceived, plotForm, &PlotForm::receiveFrame);
         // Under a stream the receive area is updated only a few times a second; the open plot
         // still gets what came every display period, so that its curves move smoothly.
         connect(plotForm, &PlotForm::shownChanged, recvPipeline.get(),

@@ -1,5 +1,5 @@
-// The port panel: opening and closing the port on the worker thread, ports coming and going, and
-// reopening a port whose device went away.
+// The port panel: opening and closing the session's port, ports coming and going, and the panel
+// while the session waits for a lost port to come back.
 
 #include "mainwindow/mainwindow.h"
 
@@ -8,7 +8,6 @@
 #include "base/verboselog.h"
 #include "mainwindow/mainwindowui.h"
 #include "serial/portlistchange.h"
-#include "serial/spwork.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -25,15 +24,29 @@ QStringList portNamesOf(const QStringList &entries)
 }
 } // namespace
 
+void MainWindow::wireSession()
+{
+    Session *s = terminal.get();
+    s->setPortNames(portNamesOf(portList));
+    connect(s, &Session::opened, this, [this] { comPortOpenResult(true); });
+    connect(s, &Session::failed, this, [this] { comPortOpenResult(false); });
+    connect(s, &Session::lost, this, &MainWindow::onPortLost);
+    connect(s, &Session::reconnected, this, &MainWindow::onReconnected);
+    connect(s, &Session::workerStopped, this, &MainWindow::onWorkerStopped);
+    connect(s, &Session::timedSendDue, this, &MainWindow::autoSendTick);
+    connect(s, &Session::fileSendProgress, this, &MainWindow::fileSendProgressed);
+    connect(s, &Session::fileSendFinished, this, &MainWindow::fileSendEnded);
+    connect(this, &MainWindow::newSplitterInterval, s, &Session::newSplitterInterval);
+}
+
 void MainWindow::on_openCloseComBtn_clicked()
 {
     const QPoint anchor = toastAnchor();
-    if (portOpen || reconnect.isWaiting()) {
+    if (portOpen || terminal->isReconnecting()) {
         // While the port waits to come back, the button still reads "关闭串口": a click ends
         // the waiting like a close.
         showToast(tr("串口已关闭"), scaled(150), anchor.x(), anchor.y(), true);
-        stopReconnecting();
-        stopWorker();
+        terminal->close();
         ui->openCloseComBtn->setText(tr("打开串口"));
         setPortOpen(false);
     } else if (ui->comPortComboBox->count() > 0) {
@@ -46,64 +59,17 @@ void MainWindow::on_openCloseComBtn_clicked()
 void MainWindow::openPort()
 {
     openingEntry = ui->comPortComboBox->currentText();
-    startWorker({MySerialPortInfo::portNameOfEntry(openingEntry),
-                 ui->baudrateComboBox->currentText(), dataBits, stopBits, parity,
-                 ui->flowCtrComboBox->currentText()});
+    terminal->open({MySerialPortInfo::portNameOfEntry(openingEntry),
+                    ui->baudrateComboBox->currentText(), dataBits, stopBits, parity,
+                    ui->flowCtrComboBox->currentText()});
 }
 
-void MainWindow::startWorker(const PortParams &params)
+void MainWindow::onWorkerStopped()
 {
-    stopWorker();
-
-    auto *worker = new SpWork(globalConfigure);
-    worker->moveToThread(&workerThread);
-    const quint64 generation = workerGeneration;
-    sessionParams = params;
-    openFailure.clear();
-    connect(&workerThread, &QThread::finished, worker, &QObject::deleteLater);
-    connect(this, &MainWindow::spStart, worker, &SpWork::start);
-    connect(this, &MainWindow::spWrite, worker, &SpWork::writeData);
-    connect(worker, &SpWork::openComFailed, this, [this, generation](const QString &reason) {
-        if (generation == workerGeneration)
-            openFailure = reason;
-    });
-    connect(worker, &SpWork::openComResult, this, [this, generation](bool ok) {
-        if (generation != workerGeneration)
-            return;
-        if (reconnect.isAttempting())
-            reconnectResult(ok);
-        else
-            comPortOpenResult(ok);
-    });
-    connect(worker, &SpWork::portLost, this, [this, generation] {
-        if (generation == workerGeneration && portOpen)
-            onPortLost();
-    });
-    connect(worker, &SpWork::newFrame, &recvPipeline->inbox(), &FrameInbox::push,
-            Qt::DirectConnection);
-    connect(this, &MainWindow::newSplitterInterval, worker, &SpWork::onNewSplitterInterval);
-    connect(this, &MainWindow::spClose, worker, &SpWork::closeSp);
-    connect(this, &MainWindow::spModemLines, worker, &SpWork::setModemLines);
-    connect(this, &MainWindow::spSendBreak, worker, &SpWork::sendBreak);
-    connectFileSend(worker, generation);
-    workerThread.start(QThread::InheritPriority);
-
-    emit spStart(params.comPort, params.baudrate, params.dataBitCount, params.stopBitCount,
-                 params.parity, params.hwFlowCtr);
-}
-
-void MainWindow::stopWorker()
-{
-    setPortWidgetsEnabled(true);
+    // While the session waits for a lost port, the panel stays as it was while open: the
+    // button closes, the settings stay fixed.
+    setPortWidgetsEnabled(!terminal->isReconnecting());
     endFileSendView();
-    // Whatever the stopped worker still has queued for this window (an open result above all)
-    // no longer speaks for the panel.
-    ++workerGeneration;
-    emit spClose();
-    workerThread.quit();
-    // Blocks until the worker thread has ended; its finished() deletes the worker, which also
-    // closes the port if closeSp did not get to run.
-    workerThread.wait();
 }
 
 void MainWindow::setPortWidgetsEnabled(bool enabled)
@@ -134,8 +100,9 @@ void MainWindow::comPortOpenResult(bool ok)
         setPortWidgetsEnabled(false);
     } else {
         QString text = tr("%1打开失败").arg(portName);
-        if (!openFailure.isEmpty())
-            text += tr("：") + openFailure;
+        const QString reason = terminal->openFailure();
+        if (!reason.isEmpty())
+            text += tr("：") + reason;
         showToast(text, scaled(150), anchor.x(), anchor.y(), false);
         ui->openCloseComBtn->setText(tr("打开串口"));
         setPortOpen(false);
@@ -145,79 +112,35 @@ void MainWindow::comPortOpenResult(bool ok)
 void MainWindow::onPortLost()
 {
     const QPoint anchor = toastAnchor();
-    showToast(tr("%1串口已断开").arg(sessionParams.comPort), scaled(150), anchor.x(), anchor.y(),
-              false);
-    portWentAway(portList);
+    showToast(tr("%1串口已断开").arg(terminal->params().comPort), scaled(150), anchor.x(),
+              anchor.y(), false);
+    showPortGone();
 }
 
-void MainWindow::portWentAway(const QStringList &listedEntries)
+void MainWindow::showPortGone()
 {
-    stopWorker();
     setPortOpen(false);
-    if (!globalConfigure->autoReconnect) {
-        ui->openCloseComBtn->setText(tr("打开串口"));
-        return;
-    }
-    // The panel stays as it was while open: the button closes, the settings stay fixed.
-    setPortWidgetsEnabled(false);
-    reconnect.start(sessionParams.comPort,
-                    portNamesOf(listedEntries).contains(sessionParams.comPort),
-                    panelClock.elapsed());
-    scheduleReconnect();
-}
-
-void MainWindow::scheduleReconnect()
-{
-    const qint64 at = reconnect.nextAttemptAt();
-    if (at < 0)
-        reconnectTimer.stop();
+    if (terminal->isReconnecting())
+        setPortWidgetsEnabled(false);
     else
-        reconnectTimer.start(int(qMax<qint64>(0, at - panelClock.elapsed())));
+        ui->openCloseComBtn->setText(tr("打开串口"));
 }
 
-void MainWindow::reconnectTick()
+void MainWindow::onReconnected()
 {
-    if (reconnect.tick(panelClock.elapsed()))
-        startReconnectAttempt();
-    scheduleReconnect();
-}
-
-void MainWindow::startReconnectAttempt()
-{
-    reconnect.attemptStarted();
-    startWorker(sessionParams);
-    // The port widgets stay fixed while the panel waits.
-    setPortWidgetsEnabled(false);
-}
-
-void MainWindow::reconnectResult(bool ok)
-{
-    if (!ok) {
-        verboseDebug("reconnect to %s failed", qUtf8Printable(sessionParams.comPort));
-        reconnect.attemptFailed(panelClock.elapsed());
-        scheduleReconnect();
-        return;
-    }
-    stopReconnecting();
     setPortOpen(true);
     // The list was refilled meanwhile; the panel shows the port that is open again.
+    const QString port = terminal->params().comPort;
     for (int i = 0; i < ui->comPortComboBox->count(); ++i) {
         const QString entry = ui->comPortComboBox->itemText(i);
-        if (MySerialPortInfo::portNameOfEntry(entry) == sessionParams.comPort) {
+        if (MySerialPortInfo::portNameOfEntry(entry) == port) {
             ui->comPortComboBox->setCurrentIndex(i);
             currentOpenPort = entry;
             break;
         }
     }
     const QPoint anchor = toastAnchor();
-    showToast(tr("%1已重新连接").arg(sessionParams.comPort), scaled(150), anchor.x(), anchor.y(),
-              true);
-}
-
-void MainWindow::stopReconnecting()
-{
-    reconnect.stop();
-    reconnectTimer.stop();
+    showToast(tr("%1已重新连接").arg(port), scaled(150), anchor.x(), anchor.y(), true);
 }
 
 void MainWindow::onSerialPortInfoChanged(QStringList spList)
@@ -228,12 +151,13 @@ void MainWindow::onSerialPortInfoChanged(QStringList spList)
         return;
 
     verboseDebug("currentOpenPort %s", qUtf8Printable(currentOpenPort));
-    if (change.removed.contains(currentOpenPort) && !reconnect.isWaiting()) {
+    if (change.removed.contains(currentOpenPort) && !terminal->isReconnecting()) {
         if (portOpen) {
             // Gone before its worker noticed: the same loss, told by this toast.
-            portWentAway(spList);
+            terminal->portRemoved(portNamesOf(spList));
+            showPortGone();
         } else {
-            stopWorker();
+            terminal->close();
             ui->openCloseComBtn->setText(tr("打开串口"));
         }
     }
@@ -245,11 +169,8 @@ void MainWindow::onSerialPortInfoChanged(QStringList spList)
     ui->comPortComboBox->clear();
     ui->comPortComboBox->addItems(portList);
 
-    if (reconnect.isWaiting()) {
-        if (reconnect.portListChanged(portNamesOf(portList), panelClock.elapsed()))
-            startReconnectAttempt();
-        scheduleReconnect();
-    }
+    // A port awaited back may be opened now.
+    terminal->portListChanged(portNamesOf(portList));
 }
 
 void MainWindow::onMoreSpSettingChanged(QString bitNum, QString stopBit, QString parity)

@@ -21,11 +21,11 @@ void MainWindow::on_moreComSettingBtn_clicked()
         moreSpSettingForm->setWindowFlags(Qt::Popup);
         connect(moreSpSettingForm, &MoreSpSettingForm::newMoreSpSetting, this,
                 &MainWindow::onMoreSpSettingChanged);
-        connect(moreSpSettingForm, &MoreSpSettingForm::modemLinesChanged, this,
-                &MainWindow::spModemLines);
+        connect(moreSpSettingForm, &MoreSpSettingForm::modemLinesChanged, terminal.get(),
+                &Session::setModemLines);
         connect(moreSpSettingForm, &MoreSpSettingForm::breakRequested, this, [this] {
             if (portOpen)
-                emit spSendBreak();
+                terminal->sendBreak();
         });
     }
     updatePortSettingsPopup();

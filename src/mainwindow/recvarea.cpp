@@ -7,21 +7,23 @@
 #include "base/verboselog.h"
 #include "config/myconfigure.h"
 #include "mainwindow/mainwindowui.h"
+#include "plotui/plotform.h"
 #include "ui/dialogseam.h"
 
 #include <QCheckBox>
 #include <QDebug>
 #include <QLineEdit>
 
-void MainWindow::handleNewRecvFrame(QString timeStamp, QByteArray data)
+void MainWindow::handleNewRecvFrame(const Frame &frame)
 {
-    recvPipeline->handleNewRecvFrame(timeStamp, data);
+    recvPipeline->handleNewRecvFrame(frame);
 }
 
 void MainWindow::on_recvHexCheckBox_clicked()
 {
     const bool on = ui->recvHexCheckBox->isChecked();
     recvPipeline->setRecvHex(on);
+    terminal->setReplyMatchesHex(on);
     globalConfigure->recvHex = on;
     globalConfigure->saveCheckOptConfig();
     recvPipeline->redisplayAll();
@@ -31,6 +33,8 @@ void MainWindow::on_autoSplitterFrameCheckBox_clicked()
 {
     const bool on = ui->autoSplitterFrameCheckBox->isChecked();
     recvPipeline->setAutoSplitterFrame(on);
+    if (plotForm)
+        plotForm->setLinePerFrame(on);
     globalConfigure->autoSplitFrame = on;
     globalConfigure->saveCheckOptConfig();
     verboseDebug() << "isAutoSplitterFrame" << (on ? "true" : "false");

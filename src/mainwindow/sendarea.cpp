@@ -1,5 +1,5 @@
 // The send area: the send button, timed sending and the send options. Every byte that reaches the
-// port goes through sendAndShow.
+// port goes through the session's send, which sendAndShow stands for here.
 
 #include "mainwindow/mainwindow.h"
 
@@ -8,7 +8,6 @@
 #include "config/myconfigure.h"
 #include "mainwindow/mainwindowui.h"
 #include "sending/sendcompose.h"
-#include "serial/timestamp.h"
 #include "sending/hexconvert.h"
 
 #include <QCheckBox>
@@ -17,13 +16,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-void MainWindow::sendAndShow(const QByteArray &bytes, const QString &shownText)
+void MainWindow::sendAndShow(const QByteArray &bytes, const QString &shownText, SendOrigin origin)
 {
     if (!portOpen)
         return;
-    recvPipeline->showFrame(false, currentTimeStamp(), shownText.toUtf8());
-    emit spWrite(bytes);
-    recvPipeline->countSent(bytes.size());
+    terminal->send(bytes, origin, shownText);
 }
 
 QPoint MainWindow::sendToastPlace() const
@@ -61,10 +58,10 @@ void MainWindow::on_sendBtn_clicked()
 
 void MainWindow::on_autoSendCheckBox_clicked()
 {
-    autoSendOn = ui->autoSendCheckBox->isChecked();
+    const bool on = ui->autoSendCheckBox->isChecked();
     const QString text = ui->sendPlainTextEdit->toPlainText();
-    if (!autoSendOn) {
-        autoSendTimer.stop();
+    if (!on) {
+        terminal->stopTimedSend();
         return;
     }
     const QPoint at = sendToastPlace();
@@ -81,10 +78,9 @@ void MainWindow::on_autoSendCheckBox_clicked()
     if (!refusal.isEmpty()) {
         showToast(refusal, width, at.x(), at.y(), true);
         ui->autoSendCheckBox->setChecked(false);
-        autoSendOn = false;
         return;
     }
-    autoSendTimer.start(int(repeatInterval));
+    terminal->startTimedSend();
 }
 
 void MainWindow::autoSendTick()
@@ -101,7 +97,7 @@ void MainWindow::autoSendTick()
     }
     if (sendHex)
         appendCheckToHexSend(send.bytes, send.shownText, appendCheck);
-    sendAndShow(send.bytes, send.shownText);
+    sendAndShow(send.bytes, send.shownText, SendOrigin::Timed);
 }
 
 void MainWindow::on_sendAutoFreqLineEdit_editingFinished()
@@ -112,12 +108,9 @@ void MainWindow::on_sendAutoFreqLineEdit_editingFinished()
 void MainWindow::setRepeatInterval(const QString &frequencyText)
 {
     verboseDebug("interval %s", qUtf8Printable(frequencyText));
-    repeatInterval = repeatIntervalForFrequency(frequencyText);
+    const float repeatInterval = repeatIntervalForFrequency(frequencyText);
     verboseDebug() << "setRepeatInterval " << repeatInterval;
-    if (autoSendTimer.isActive()) {
-        verboseDebug("restart timer");
-        autoSendTimer.start(int(repeatInterval));
-    }
+    terminal->setRepeatInterval(repeatInterval);
     globalConfigure->autoSendInterval = repeatInterval;
     globalConfigure->saveCheckOptConfig();
     verboseDebug("repeatInterval %f", double(repeatInterval));

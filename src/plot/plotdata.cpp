@@ -1,6 +1,6 @@
 #include "plot/plotdata.h"
 
-#include "serial/timestamp.h"
+#include "serial/frame.h"
 
 #include <algorithm>
 
@@ -13,10 +13,10 @@ PlotData::PlotData(qint64 pointsPerSeries) : capacity(pointsPerSeries)
     std::fill(std::begin(seriesOfSlot), std::end(seriesOfSlot), -1);
 }
 
-void PlotData::addFrame(const QString &timeStamp, const QByteArray &data, bool linePerFrame)
+void PlotData::addFrame(const Frame &frame, bool linePerFrame)
 {
-    takeTime(timeStampToMsecs(timeStamp));
-    lines.split(data, linePerFrame, [this](std::string_view line) { readLine(line); });
+    takeTime(frameTimeOfDay(frame.timeMs));
+    lines.split(frame.bytes, linePerFrame, [this](std::string_view line) { readLine(line); });
 }
 
 void PlotData::addLine(int msecs, std::string_view line)

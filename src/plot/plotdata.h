@@ -3,6 +3,7 @@
 #include "plot/plotlineparser.h"
 #include "plot/plotlinesplitter.h"
 #include "plot/plotseriesbuffer.h"
+#include "serial/frame.h"
 
 #include <QByteArray>
 #include <QString>
@@ -32,11 +33,11 @@ public:
     explicit PlotData(qint64 pointsPerSeries = PlotSeriesBuffer::DEFAULT_CAPACITY);
 
     /**
-     * Reads a received frame: every line it completes gives its values at the frame's time stamp
-     * ("hh:mm:ss.zzz"). linePerFrame: frames are shown one per line (else as a continuous
+     * Reads a received frame: every line it completes gives its values at the frame's time (its
+     * local time of day). linePerFrame: frames are shown one per line (else as a continuous
      * stream); see PlotLineSplitter.
      */
-    void addFrame(const QString &timeStamp, const QByteArray &data, bool linePerFrame);
+    void addFrame(const Frame &frame, bool linePerFrame);
     /** Reads one line (without its line end) received at msecs since midnight. */
     void addLine(int msecs, std::string_view line);
     void clear();

@@ -6,14 +6,14 @@
 
 PlotReader::PlotReader(PlotData &data, QMutex &dataLock) : data(data), dataLock(dataLock) {}
 
-void PlotReader::push(const QString &timeStamp, const QByteArray &frame, bool linePerFrame)
+void PlotReader::push(const Frame &frame, bool linePerFrame)
 {
     bool tell = false;
     bool behind = false;
     {
         QMutexLocker lock(&queueLock);
-        waiting.push_back(Waiting{timeStamp, frame, linePerFrame});
-        waitingBytes += frame.size();
+        waiting.push_back(Waiting{frame, linePerFrame});
+        waitingBytes += frame.bytes.size();
         tell = !told;
         told = true;
         behind = waitingBytes > MAX_BEHIND_BYTES;
@@ -36,7 +36,7 @@ bool PlotReader::readPortion()
         QMutexLocker lock(&queueLock);
         qint64 bytes = 0;
         while (!waiting.empty() && bytes < BYTES_PER_PORTION) {
-            bytes += waiting.front().frame.size();
+            bytes += waiting.front().frame.bytes.size();
             portion.push_back(std::move(waiting.front()));
             waiting.pop_front();
         }
@@ -45,7 +45,7 @@ bool PlotReader::readPortion()
             told = false;
     }
     for (const Waiting &w : portion)
-        data.addFrame(w.timeStamp, w.frame, w.linePerFrame);
+        data.addFrame(w.frame, w.linePerFrame);
     return !portion.empty();
 }
 

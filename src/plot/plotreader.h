@@ -1,5 +1,7 @@
 #pragma once
 
+#include "serial/frame.h"
+
 #include <QByteArray>
 #include <QMutex>
 #include <QObject>
@@ -31,7 +33,7 @@ public:
     PlotReader(PlotData &data, QMutex &dataLock);
 
     /** Queues a frame to be read (see PlotData::addFrame). */
-    void push(const QString &timeStamp, const QByteArray &frame, bool linePerFrame);
+    void push(const Frame &frame, bool linePerFrame);
     /** Reads everything that waits now, on the calling thread. */
     void catchUp();
     /** Drops what waits and clears the data. */
@@ -50,8 +52,7 @@ signals:
 private:
     struct Waiting
     {
-        QString timeStamp;
-        QByteArray frame;
+        Frame frame;
         bool linePerFrame;
     };
     bool readPortion();

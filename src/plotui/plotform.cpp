@@ -132,11 +132,11 @@ void PlotForm::hideEvent(QHideEvent *event)
     emit shownChanged(false);
 }
 
-void PlotForm::addFrame(const QString &timeStamp, const QByteArray &frame, bool linePerFrame)
+void PlotForm::addFrame(const Frame &frame, bool linePerFrame)
 {
     // Closed, the plot costs nothing; what came meanwhile is not in it.
     if (isVisible())
-        reader->push(timeStamp, frame, linePerFrame);
+        reader->push(frame, linePerFrame);
 }
 
 void PlotForm::catchUp()

@@ -29,11 +29,17 @@ public:
     ~PlotForm() override;
 
     /** A received frame; ignored while the window is closed. See PlotData::addFrame. */
-    void addFrame(const QString &timeStamp, const QByteArray &data, bool linePerFrame);
+    void addFrame(const Frame &frame, bool linePerFrame);
+    /** Received frames are shown one per line (else as a continuous stream); see receiveFrame. */
+    void setLinePerFrame(bool on) { linePerFrame = on; }
     /** Reads the frames that still wait, now, and shows them. */
     void catchUp();
     /** What the plot holds; read it after catchUp() and before any further frame. */
     const PlotData &plotData() const { return data; }
+
+public slots:
+    /** A received frame, read as the receive area shows frames now (setLinePerFrame()). */
+    void receiveFrame(const Frame &frame) { addFrame(frame, linePerFrame); }
 
 signals:
     /** The window was opened (true) or closed (false). */
@@ -58,6 +64,7 @@ private:
     QString askFileName(const QString &caption, const QString &filter, const QString &suffix);
 
     float scaleFactor;
+    bool linePerFrame = true;
     PlotData data;
     QMutex dataLock; // held by whoever touches data
     QThread readerThread;

@@ -1,26 +1,26 @@
 #include "receive/framecache.h"
 
 #include "base/verboselog.h"
-#include "serial/timestamp.h"
 
 #include <QDebug>
 
 #include <algorithm>
 #include <cstring>
 
-qint64 FrameCache::append(bool received, const QString &timeStamp, const QByteArray &data)
+qint64 FrameCache::append(const Frame &frame)
 {
+    const QByteArray &data = frame.bytes;
     if (data.isEmpty())
         return -1;
     const qint64 seq = nextSequence();
-    const int msecs = timeStampToMsecs(timeStamp);
+    // Times before the epoch do not occur; they would not fit.
+    const quint64 time = quint64(qMax<qint64>(frame.timeMs, 0));
     Record record{};
     record.start = streamEnd;
+    record.timeHigh = (time >> 31) & 0xffff;
     record.length = quint32(data.size());
-    record.msecs = msecs < 0 ? UNUSUAL_STAMP : quint32(msecs);
-    record.received = received ? 1 : 0;
-    if (msecs < 0)
-        unusualStamps[seq] = timeStamp;
+    record.timeLow = quint32(time & 0x7fffffff);
+    record.received = frame.isReceived() ? 1 : 0;
     const char *from = data.constData();
     quint64 left = quint64(data.size());
     while (left > 0) {
@@ -39,9 +39,9 @@ qint64 FrameCache::append(bool received, const QString &timeStamp, const QByteAr
     return seq;
 }
 
-FrameToDisplayInRecvArea FrameCache::at(int index) const
+Frame FrameCache::at(int index) const
 {
-    return {isReceived(index), timeStampAt(index), dataAt(index)};
+    return {timeAt(index), isReceived(index) ? Frame::Received : Frame::Sent, dataAt(index)};
 }
 
 QByteArray FrameCache::dataAt(int index) const
@@ -66,14 +66,10 @@ void FrameCache::copyBytes(quint64 position, quint32 length, char *out) const
     }
 }
 
-QString FrameCache::timeStampAt(int index) const
+qint64 FrameCache::timeAt(int index) const
 {
     const Record &r = records[size_t(index)];
-    if (r.msecs == UNUSUAL_STAMP) {
-        const auto it = unusualStamps.find(firstSeq + index);
-        return it == unusualStamps.end() ? QString() : it->second;
-    }
-    return msecsToTimeStamp(int(r.msecs));
+    return qint64((quint64(r.timeHigh) << 31) | r.timeLow);
 }
 
 void FrameCache::keepNewest(int n)
@@ -91,7 +87,6 @@ void FrameCache::clear()
     streamEnd = 0;
     firstSeq = 0;
     count = 0;
-    unusualStamps.clear();
 }
 
 void FrameCache::trim()
@@ -125,8 +120,6 @@ void FrameCache::popOldest()
 {
     const Record &oldest = records.front();
     count -= oldest.length + PER_FRAME_OVERHEAD;
-    if (oldest.msecs == UNUSUAL_STAMP)
-        unusualStamps.erase(firstSeq);
     records.pop_front();
     ++firstSeq;
 }

@@ -1,28 +1,22 @@
 #pragma once
 
 #include "base/memoryblock.h"
+#include "serial/frame.h"
 
 #include <QByteArray>
-#include <QString>
 
 #include <deque>
 #include <memory>
-#include <unordered_map>
 
-/** One frame as it was shown: direction (true for received), time stamp and bytes. */
-struct FrameToDisplayInRecvArea
-{
-    bool direction = true;
-    QString timeStamp;
-    QByteArray data;
-};
+/** One frame as it was shown: its time, direction and bytes. */
+using FrameToDisplayInRecvArea = Frame;
 
 /**
  * Every frame shown in the receive area, oldest first, so the area can be rebuilt when the
  * display options change. GUI thread.
  *
  * Frames are stored compactly: their bytes run together in one segmented buffer and each frame
- * keeps a 16-byte record (position, length, time stamp, direction). The bound counts each
+ * keeps a 16-byte record (position, length, time, direction). The bound counts each
  * record's size together with the data, so a flood of tiny frames stays within the same memory
  * as a few large ones. When the count passes the limit plus one trimming step, the oldest data
  * go in steps: a frame longer than a step loses a step from its front, a shorter one goes whole.
@@ -39,7 +33,7 @@ public:
 
     /** Adds a frame and trims. Empty frames are not cached: returns -1 for them, else the
      *  frame's sequence number (counting every frame ever cached). */
-    qint64 append(bool received, const QString &timeStamp, const QByteArray &data);
+    qint64 append(const Frame &frame);
 
     int size() const { return int(records.size()); }
     bool isEmpty() const { return records.empty(); }
@@ -55,22 +49,26 @@ public:
     bool isReceived(int index) const { return records[size_t(index)].received; }
     QByteArray dataAt(int index) const;
     int dataSizeAt(int index) const { return int(records[size_t(index)].length); }
-    QString timeStampAt(int index) const;
+    /** The frame's time, milliseconds since the epoch. */
+    qint64 timeAt(int index) const;
 
     /** Deletes all but the newest n frames. */
     void keepNewest(int n);
     void clear();
 
 private:
+    // The time, milliseconds since the epoch, takes 47 bits (until the year 6429): its high 16
+    // beside the position (48 bits: 256 TiB of bytes cached since the last clear), its low 31
+    // beside the direction.
     struct Record
     {
-        quint64 start; // position of the first byte in the stream of cached bytes
+        quint64 start : 48; // position of the first byte in the stream of cached bytes
+        quint64 timeHigh : 16;
         quint32 length;
-        quint32 msecs : 31; // time stamp, milliseconds since midnight
+        quint32 timeLow : 31;
         quint32 received : 1;
     };
     static_assert(sizeof(Record) == 16, "a cached frame costs 16 bytes beyond its data");
-    static constexpr quint32 UNUSUAL_STAMP = 0x7fffffff;
 
     void trim();
     void popOldest();
@@ -89,6 +87,4 @@ private:
     qint64 firstSeq = 0;
     quint64 count = 0;
     quint64 limit;
-    // Time stamps not in the "hh:mm:ss.zzz" form, kept as given, by sequence number.
-    std::unordered_map<qint64, QString> unusualStamps;
 };

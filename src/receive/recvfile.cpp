@@ -2,15 +2,16 @@
 
 #include "receive/recvrender.h"
 #include "sending/hexconvert.h"
+#include "serial/frame.h"
 
-QString recvFileLine(bool frameLines, bool received, bool recvHex, bool withHeader,
-                     const QString &timeStamp, const QByteArray &data)
+QString recvFileLine(bool frameLines, bool received, bool recvHex, bool withHeader, qint64 timeMs,
+                     const QByteArray &data)
 {
     const QString rendering = received && recvHex ? bytesToHex(data) : bytesToText(data);
     QString line;
     if (frameLines) {
-        line =
-            timeStamp + (received ? QStringLiteral(" 收: ") : QStringLiteral(" 发: ")) + rendering;
+        line = frameTimeText(timeMs)
+               + (received ? QStringLiteral(" 收: ") : QStringLiteral(" 发: ")) + rendering;
     } else if (received) {
         line = withHeader ? QStringLiteral("收: ") + rendering : rendering;
     } else {

@@ -10,8 +10,8 @@
  * a new received run (withHeader), "\n发: " before a sent frame, no line end. A trailing CR LF
  * of the line is dropped in both modes. Received frames are written as hex when recvHex is on.
  */
-QString recvFileLine(bool frameLines, bool received, bool recvHex, bool withHeader,
-                     const QString &timeStamp, const QByteArray &data);
+QString recvFileLine(bool frameLines, bool received, bool recvHex, bool withHeader, qint64 timeMs,
+                     const QByteArray &data);
 
 /**
  * The receive file while "接收到文件" is ticked. Lines are collected and reach the file with one

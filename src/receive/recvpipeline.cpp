@@ -39,14 +39,14 @@ void RecvPipeline::takeArrivedFrames()
     size_t taken = 0;
     bool more = false;
     do {
-        std::vector<FrameInbox::Frame> frames = frameInbox.take(BYTES_PER_TAKE, &more);
+        std::vector<Frame> frames = frameInbox.take(BYTES_PER_TAKE, &more);
         if (frames.empty())
             break;
         if (taken == 0 && ticking)
             takeDueAt = clock->msecs() + DISPLAY_PERIOD_MS;
         taken += frames.size();
-        for (FrameInbox::Frame &frame : frames)
-            receiveFrame(frame.timeStamp, frame.data);
+        for (const Frame &frame : frames)
+            receiveFrame(frame);
     } while (more && clock->msecs() - sliceStart < TAKE_SLICE_MS);
     if (taken == 0) {
         // The stream has paused; the inbox signals the next frame. Whatever is still waiting to
@@ -86,25 +86,25 @@ void RecvPipeline::takeArrivedFrames()
     rearm();
 }
 
-void RecvPipeline::handleNewRecvFrame(const QString &timeStamp, const QByteArray &data)
+void RecvPipeline::handleNewRecvFrame(const Frame &frame)
 {
-    receiveFrame(timeStamp, data);
+    receiveFrame(frame);
     rearm();
 }
 
-void RecvPipeline::receiveFrame(const QString &timeStamp, const QByteArray &data)
+void RecvPipeline::receiveFrame(const Frame &frame)
 {
     ++testCount;
     verboseDebug() << "testCount" << testCount;
-    queueFrame(true, timeStamp, data);
-    recvTotal += quint64(data.size());
+    queueFrame(frame);
+    recvTotal += quint64(frame.bytes.size());
     countersChanged();
-    emit frameReceived(timeStamp, data);
+    emit frameReceived(frame);
 }
 
-void RecvPipeline::showFrame(bool received, const QString &timeStamp, const QByteArray &data)
+void RecvPipeline::showFrame(const Frame &frame)
 {
-    queueFrame(received, timeStamp, data);
+    queueFrame(frame);
     rearm();
 }
 
@@ -115,17 +115,19 @@ void RecvPipeline::countSent(qint64 bytes)
     rearm();
 }
 
-void RecvPipeline::queueFrame(bool received, const QString &timeStamp, const QByteArray &data)
+void RecvPipeline::queueFrame(const Frame &shown)
 {
-    const qint64 seq = recvAreaDisplayFrame.append(received, timeStamp, data);
-    writeFrameToFile(received, timeStamp, data);
+    const bool received = shown.isReceived();
+    const QByteArray &data = shown.bytes;
+    const qint64 seq = recvAreaDisplayFrame.append(shown);
+    writeFrameToFile(shown);
 
     if (isFilteredOut(recvFilterOn, recvFliterStr, received && recvHex, data))
         return;
     PendingFrame frame;
     frame.sequence = seq;
     frame.received = received;
-    frame.timeStamp = timeStamp;
+    frame.timeMs = shown.timeMs;
     if (seq < 0)
         frame.data = data; // empty frames are not cached but still shown
     if (isAutoSplitterFrame) {
@@ -139,7 +141,7 @@ void RecvPipeline::queueFrame(bool received, const QString &timeStamp, const QBy
     } else {
         frame.layout = FrameLayout::Continuation;
     }
-    frame.chars = timeStamp.size() + 4 + (received && recvHex ? 3 : 1) * data.size();
+    frame.chars = TIME_TEXT_CHARS + 4 + (received && recvHex ? 3 : 1) * data.size();
     pendingFrames.push_back(frame);
     pendingChars += frame.chars;
     arrivedChars += frame.chars;
@@ -175,12 +177,12 @@ qint64 RecvPipeline::charsWorthShowing() const
     return DISPLAY_CHAR_BOUND + DISPLAY_CHAR_BOUND / 4;
 }
 
-void RecvPipeline::writeFrameToFile(bool received, const QString &timeStamp, const QByteArray &data)
+void RecvPipeline::writeFrameToFile(const Frame &frame)
 {
     if (!recvFile.isOpen())
         return;
-    const QString line =
-        recvFileLine(isAutoSplitterFrame, received, recvHex, needRecvHeader, timeStamp, data);
+    const QString line = recvFileLine(isAutoSplitterFrame, frame.isReceived(), recvHex,
+                                      needRecvHeader, frame.timeMs, frame.bytes);
     verboseDebug() << line;
     recvFile.append(line);
     // Reaches the file at the end of this pass of the event loop, with the other lines of it.
@@ -293,7 +295,7 @@ void RecvPipeline::showPending(const PendingFrame &frame)
             return; // already trimmed from the cache before it could be shown
         data = recvAreaDisplayFrame.dataAt(int(index));
     }
-    display->append(frameRun(frame.layout, frame.received, frame.timeStamp, data, recvHex, true));
+    display->append(frameRun(frame.layout, frame.received, frame.timeMs, data, recvHex, true));
 }
 
 void RecvPipeline::restoreOptions(bool hex, bool frameLines, const QString &filterText)
@@ -369,7 +371,7 @@ void RecvPipeline::redisplayAll()
                                            : FrameLayout::Continuation;
         }
         display->append(
-            frameRun(layout, received, recvAreaDisplayFrame.timeStampAt(i), data, recvHex, false));
+            frameRun(layout, received, recvAreaDisplayFrame.timeAt(i), data, recvHex, false));
         previousKeptWasSent = !received;
     }
     display->endUpdate(true);

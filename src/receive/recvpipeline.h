@@ -95,6 +95,8 @@ public:
      */
     static constexpr int TAKE_SLICE_MS = 20;
     static constexpr qint64 BYTES_PER_TAKE = 256 * 1024;
+    /** Characters of a frame's time as shown, "hh:mm:ss.zzz". */
+    static constexpr int TIME_TEXT_CHARS = 12;
 
     /** Shows through display, which must outlive the pipeline; time from clock, or the real one. */
     explicit RecvPipeline(RecvDisplay *display, const Clock *clock = nullptr,
@@ -107,9 +109,9 @@ public:
     const FrameCache &frameCache() const { return recvAreaDisplayFrame; }
 
     /** A received frame: counted, cached, written, shown; then frameReceived(). */
-    void handleNewRecvFrame(const QString &timeStamp, const QByteArray &data);
+    void handleNewRecvFrame(const Frame &frame);
     /** A frame of either direction: cached, written to the receive file, queued for showing. */
-    void showFrame(bool received, const QString &timeStamp, const QByteArray &data);
+    void showFrame(const Frame &frame);
     /** Bytes written to the port, for the sent counter. */
     void countSent(qint64 bytes);
     /** Handles the frames that wait in the inbox, or a portion of a flood. */
@@ -152,7 +154,7 @@ public:
 
 signals:
     /** A received frame has been handled; for what else follows each frame (auto reply). */
-    void frameReceived(const QString &timeStamp, const QByteArray &data);
+    void frameReceived(const Frame &frame);
 
 private:
     struct PendingFrame
@@ -162,14 +164,14 @@ private:
         // The bytes are read back from the frame cache when shown: holding the arriving buffers
         // until then interleaves them with the cache's blocks and leaves the heap fragmented.
         qint64 sequence = -1; // position in the frame cache; -1 for an uncached (empty) frame
-        QString timeStamp;
+        qint64 timeMs = 0;
         QByteArray data; // only for uncached frames
         int chars = 0;   // at most how many characters it adds to the receive area
     };
 
-    void receiveFrame(const QString &timeStamp, const QByteArray &data);
-    void queueFrame(bool received, const QString &timeStamp, const QByteArray &data);
-    void writeFrameToFile(bool received, const QString &timeStamp, const QByteArray &data);
+    void receiveFrame(const Frame &frame);
+    void queueFrame(const Frame &frame);
+    void writeFrameToFile(const Frame &frame);
     qint64 charsWorthShowing() const;
     void countersChanged();
     void scheduleDisplay();

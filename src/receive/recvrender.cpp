@@ -2,6 +2,7 @@
 
 #include "base/uilanguage.h"
 #include "sending/hexconvert.h"
+#include "serial/frame.h"
 
 #include <QCoreApplication>
 
@@ -91,15 +92,15 @@ bool isFilteredOut(bool filterOn, const QString &filterText, bool asHex, const Q
     return !frameMatchText(data, asHex).contains(filterText, Qt::CaseSensitive);
 }
 
-RecvRun frameRun(FrameLayout layout, bool received, const QString &timeStamp,
-                 const QByteArray &data, bool recvHex, bool asArrived)
+RecvRun frameRun(FrameLayout layout, bool received, qint64 timeMs, const QByteArray &data,
+                 bool recvHex, bool asArrived)
 {
     RecvRun run;
     run.received = received;
     const DirectionMarks &marks = directionMarks();
     switch (layout) {
     case FrameLayout::Line:
-        run.mark = timeStamp + (received ? marks.receivedLine : marks.sentLine);
+        run.mark = frameTimeText(timeMs) + (received ? marks.receivedLine : marks.sentLine);
         break;
     case FrameLayout::ReceivedParagraph:
         run.mark = marks.receivedParagraph;

@@ -55,5 +55,5 @@ struct RecvRun
  * always as text. A continuation is appended as plain text (plainLineBreaks) when it arrives,
  * and as a paragraph's text (bytesToDisplayText) when the area is rebuilt (asArrived false).
  */
-RecvRun frameRun(FrameLayout layout, bool received, const QString &timeStamp,
-                 const QByteArray &data, bool recvHex, bool asArrived);
+RecvRun frameRun(FrameLayout layout, bool received, qint64 timeMs, const QByteArray &data,
+                 bool recvHex, bool asArrived);

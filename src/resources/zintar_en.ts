@@ -716,6 +716,21 @@ Time left %4</translation>
     </message>
 </context>
 <context>
+    <name>Session</name>
+    <message>
+        <source>串口已关闭</source>
+        <translation>Port closed</translation>
+    </message>
+    <message>
+        <source>正在传输</source>
+        <translation>A transfer is running</translation>
+    </message>
+    <message>
+        <source>串口未打开</source>
+        <translation>Port not open</translation>
+    </message>
+</context>
+<context>
     <name>SettingForm</name>
     <message>
         <source>自动分帧间隔时间 :</source>
@@ -743,6 +758,10 @@ Time left %4</translation>
     <message>
         <source>串口未打开</source>
         <translation>Port not open</translation>
+    </message>
+    <message>
+        <source>正在传输</source>
+        <translation>A transfer is running</translation>
     </message>
 </context>
 <context>

@@ -12,13 +12,13 @@ void FrameInbox::setWakeForEveryFrame(bool on)
         signalOnPush = true;
 }
 
-void FrameInbox::push(QString timeStamp, QByteArray data)
+void FrameInbox::push(const Frame &frame)
 {
     bool signal = false;
     {
         QMutexLocker lock(&mutex);
-        bytes.append(data.constData(), data.size());
-        waiting.push_back(Waiting{std::move(timeStamp), int(data.size())});
+        bytes.append(frame.bytes.constData(), frame.bytes.size());
+        waiting.push_back(Waiting{frame.timeMs, int(frame.bytes.size()), frame.direction});
         if (!signalledSinceTake
             && (signalOnPush || waiting.size() >= WAKE_FRAMES || bytes.size() >= WAKE_BYTES)) {
             signal = true;
@@ -30,12 +30,12 @@ void FrameInbox::push(QString timeStamp, QByteArray data)
         emit framesWaiting();
 }
 
-std::vector<FrameInbox::Frame> FrameInbox::takeAll()
+std::vector<Frame> FrameInbox::takeAll()
 {
     return take(std::numeric_limits<qint64>::max());
 }
 
-std::vector<FrameInbox::Frame> FrameInbox::take(qint64 maxBytes, bool *more)
+std::vector<Frame> FrameInbox::take(qint64 maxBytes, bool *more)
 {
     std::vector<Frame> taken;
     QMutexLocker lock(&mutex);
@@ -45,7 +45,7 @@ std::vector<FrameInbox::Frame> FrameInbox::take(qint64 maxBytes, bool *more)
         QByteArray data(next.size, Qt::Uninitialized);
         bytes.takeFront(data.data(), next.size);
         takenBytes += next.size;
-        taken.push_back(Frame{std::move(next.timeStamp), std::move(data)});
+        taken.push_back(Frame{next.timeMs, next.direction, std::move(data)});
         waiting.pop_front();
     }
     if (more)

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "serial/bytequeue.h"
+#include "serial/frame.h"
 
 #include <QByteArray>
 #include <QMutex>
 #include <QObject>
-#include <QString>
 
 #include <deque>
 #include <vector>
@@ -35,12 +35,6 @@ class FrameInbox : public QObject
 {
     Q_OBJECT
 public:
-    struct Frame
-    {
-        QString timeStamp;
-        QByteArray data;
-    };
-
     static constexpr size_t WAKE_FRAMES = 1024;
     static constexpr qint64 WAKE_BYTES = 1024 * 1024;
 
@@ -57,7 +51,7 @@ public:
     std::vector<Frame> take(qint64 maxBytes, bool *more = nullptr);
 
 public slots:
-    void push(QString timeStamp, QByteArray data);
+    void push(const Frame &frame);
 
 signals:
     /** Frames wait and the window has not been told since it last took them. */
@@ -66,8 +60,9 @@ signals:
 private:
     struct Waiting
     {
-        QString timeStamp;
+        qint64 timeMs;
         int size;
+        Frame::Direction direction;
     };
     QMutex mutex;
     std::deque<Waiting> waiting; // oldest first; their bytes, in turn, in bytes

@@ -2,47 +2,65 @@
 
 #include "base/verboselog.h"
 #include "config/myconfigure.h"
-#include "serial/portsettings.h"
-#include "serial/timestamp.h"
+#include "serial/protocolengine.h"
+#include "serial/serialconnection.h"
 
-#include <QSerialPort>
 #include <QTimer>
-
-#ifdef Q_OS_UNIX
-#include <poll.h>
-#include <unistd.h>
-#endif
 
 SpWork::SpWork(MyConfigure *config, QObject *parent)
     : QObject(parent), config(config), splitter(config->splitterInterval), dtr(config->dtr),
       rts(config->rts)
 {
+    registerFrameType();
 }
 
-// The port and the timer are children, so they go with the worker, on the worker thread.
+// The connection, the timers and an engine are children, so they go with the worker, on the
+// worker thread.
 SpWork::~SpWork() = default;
 
 void SpWork::start(QString comPort, QString baudrate, QString dataBits, QString stopBits,
                    QString parity, QString hwFlowCtr)
 {
     if (openSerialPort(comPort, baudrate, dataBits, stopBits, parity, hwFlowCtr) != 0) {
-        emit openComFailed(openFailureReason(openFailure));
+        emit openComFailed(connection ? connection->openFailure() : QString());
         emit openComResult(false);
         return;
     }
+    openTaken();
+}
+
+void SpWork::openConnection(Connection *link)
+{
+    delete connection;
+    link->setParent(this);
+    connection = link;
+    if (!connection->open()) {
+        emit openComFailed(connection->openFailure());
+        emit openComResult(false);
+        return;
+    }
+    applyModemLines();
+    openTaken();
+}
+
+bool SpWork::openTaken()
+{
     frameTimer = new QTimer(this);
     emit openComResult(true);
-    connect(serialPort, &QSerialPort::readyRead, this, &SpWork::newData);
-    connect(serialPort, &QSerialPort::errorOccurred, this, &SpWork::onPortError);
-    connect(serialPort, &QSerialPort::bytesWritten, this, &SpWork::onBytesWritten);
+    connect(connection, &Connection::readyRead, this, &SpWork::newData);
+    connect(connection, &Connection::lost, this, &SpWork::onLost);
+    connect(connection, &Connection::bytesWritten, this, &SpWork::onBytesWritten);
     connect(frameTimer, &QTimer::timeout, this, &SpWork::onFrameTimeoutEnough);
+    return true;
 }
 
 int32_t SpWork::openSerialPort(QString serialPortName, QString serialPortBaudRate, QString dataBit,
                                QString stopBit, QString parity, QString flowCtr)
 {
     // Created here, inside start(), so that the port belongs to the worker thread.
-    serialPort = new QSerialPort(this);
+    delete connection;
+    connection = new SerialConnection(
+        serialPortName, {serialPortBaudRate, dataBit, stopBit, parity, flowCtr}, this);
     if (serialPortName == QLatin1String("No Serial Port"))
         return -1;
 
@@ -50,29 +68,8 @@ int32_t SpWork::openSerialPort(QString serialPortName, QString serialPortBaudRat
     config->storeSpConfig(
         PortParams{serialPortName, serialPortBaudRate, dataBit, stopBit, parity, flowCtr});
 
-    const PortSettings settings =
-        parsePortSettings(serialPortName, serialPortBaudRate, dataBit, stopBit, parity, flowCtr);
-    if (settings.refused != RefusedPortSetting::None) {
-        qDebug("%s", refusedPortSettingMessage(settings.refused));
+    if (!connection->open())
         return -1;
-    }
-    serialPort->setPortName(settings.portName);
-    serialPort->setBaudRate(settings.baudRate, QSerialPort::AllDirections);
-    serialPort->setDataBits(settings.dataBits);
-    serialPort->setStopBits(settings.stopBits);
-    serialPort->setParity(settings.parity);
-    serialPort->setFlowControl(settings.flowControl);
-
-    if (!serialPort->open(QIODevice::ReadWrite)) {
-        qDebug("Failed to open port %s, error: %s", serialPortName.toLocal8Bit().constData(),
-               serialPort->errorString().toLocal8Bit().constData());
-        openFailure = {serialPort->error(), serialPort->errorString(),
-                       serialPort->error() == QSerialPort::PermissionError
-                           && portAccessDenied(serialPortName)};
-        return -1;
-    }
-    // Whatever the driver collected before we owned the port belongs to nobody.
-    serialPort->clear(QSerialPort::AllDirections);
     // The system asserts both lines as it opens a port; a board whose reset hangs on them sees
     // them drop again right away when they are to stay off.
     applyModemLines();
@@ -81,14 +78,10 @@ int32_t SpWork::openSerialPort(QString serialPortName, QString serialPortBaudRat
 
 void SpWork::newData()
 {
-    // Exactly what the port holds: readAll() allocates a larger buffer, grows it for a second
-    // try and shrinks it again, a copy and three allocations per notification.
-    const QByteArray chunk = serialPort->read(serialPort->bytesAvailable());
+    const QByteArray chunk = connection->read();
     takeChunk(chunk);
-#ifdef Q_OS_UNIX
     if (chunk.size() >= BUSY_CHUNK)
         takeWaitingChunks();
-#endif
     // The line has to stay quiet for IDLE_FLUSH_MS from the last chunk on.
     if (splitter.hasPending())
         frameTimer->start(IDLE_FLUSH_MS);
@@ -96,6 +89,11 @@ void SpWork::newData()
 
 void SpWork::takeChunk(const QByteArray &chunk)
 {
+    if (engine) {
+        // The engine may finish inside received(); what follows goes to the splitter again.
+        engine->received(chunk);
+        return;
+    }
     // The splitter needs a time line, and the gap rule is defined on whole milliseconds elapsed
     // since the previous chunk. Advancing the time line by exactly that count keeps every gap the
     // splitter sees equal to lastChunkTimer's reading.
@@ -109,7 +107,6 @@ void SpWork::takeChunk(const QByteArray &chunk)
         emitFrame(frame);
 }
 
-#ifdef Q_OS_UNIX
 void SpWork::takeWaitingChunks()
 {
     // A read gets what the system's line buffer holds, a few KiB. Under a fast stream the next
@@ -120,61 +117,41 @@ void SpWork::takeWaitingChunks()
     // close from waiting longer than about a millisecond.
     static constexpr int MAX_READS_PER_PASS = 64;
     static constexpr int READ_SIZE = 32768;
-    const int fd = int(serialPort->handle());
     char buffer[READ_SIZE];
     for (int i = 0; i < MAX_READS_PER_PASS; ++i) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        // Nothing there, or the line failed: the port sees it at its next look and reports it.
+        const qint64 n = connection->readWaiting(buffer, sizeof buffer);
         if (n <= 0)
             return;
         takeChunk(QByteArray::fromRawData(buffer, int(n)));
     }
 }
-#endif
 
 void SpWork::writeData(QByteArray data)
 {
-    // Nothing to write to before start() made the port; QSerialPort itself refuses a closed one.
-    if (serialPort)
-        ledger.queued(serialPort->write(data), false);
+    // Nothing to write to before start() made the port; the port itself refuses a closed one.
+    if (connection)
+        ledger.queued(connection->write(data), false);
 }
 
 void SpWork::closeSp()
 {
     // The frame being cut goes out now: the thread is stopped right after a close, before an
     // idle flush could come.
-    if (serialPort && serialPort->isOpen())
+    if (connection && connection->isOpen())
         finishPort();
 }
 
-void SpWork::onPortError(QSerialPort::SerialPortError error)
+void SpWork::onLost(const QString &why)
 {
-    const bool hungUp = lineHungUp();
-    if (!portErrorMeansLoss(error, hungUp))
-        return;
-    // After a hang-up the port's error text is whatever the system said last, often unrelated.
-    qDebug("port %s lost: %s", qUtf8Printable(serialPort->portName()),
-           hungUp ? "hang-up" : qUtf8Printable(serialPort->errorString()));
+    qDebug("port %s lost: %s", qUtf8Printable(connection->target()), qUtf8Printable(why));
     finishPort();
     emit portLost();
-}
-
-bool SpWork::lineHungUp() const
-{
-#ifdef Q_OS_UNIX
-    // After a hang-up every read returns nothing and the line stays readable, so the port would
-    // report the same read error again at once, for ever.
-    pollfd line{int(serialPort->handle()), POLLIN, 0};
-    return ::poll(&line, 1, 0) > 0 && (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-#else
-    return false;
-#endif
 }
 
 void SpWork::finishPort()
 {
     // Closing a line that is gone raises errors of its own, which must not count as a loss.
-    disconnect(serialPort, nullptr, this, nullptr);
+    disconnect(connection, nullptr, this, nullptr);
     if (breakTimer && breakTimer->isActive()) {
         breakTimer->stop();
         endBreak();
@@ -182,13 +159,17 @@ void SpWork::finishPort()
     if (fileJob)
         finishFileSend(tr("串口已关闭"));
     ledger.clear();
-    if (serialPort->bytesAvailable() > 0)
+    if (connection->bytesAvailable() > 0)
         newData();
+    if (engine) {
+        engine->abort();
+        releaseEngine(tr("串口已关闭"));
+    }
     if (frameTimer) {
         onFrameTimeoutEnough();
         frameTimer->stop();
     }
-    serialPort->close();
+    connection->close();
 }
 
 void SpWork::onFrameTimeoutEnough()
@@ -210,9 +191,9 @@ void SpWork::emitFrame(const QByteArray &frame)
 {
     // Nothing is buffered after a hand-over, so there is nothing left for the idle timer to do.
     frameTimer->stop();
-    // Stamped at hand-over, not at the first byte: a frame cut by the gap rule carries the arrival
+    // Timed at hand-over, not at the first byte: a frame cut by the gap rule carries the arrival
     // time of the chunk that ended it, one cut by the idle flush a time 15 ms after its last byte.
-    emit newFrame(currentTimeStamp(), frame);
+    emit newFrame(Frame{frameTimeNow(), Frame::Received, frame});
 }
 
 void SpWork::setModemLines(bool dtr, bool rts)
@@ -224,31 +205,23 @@ void SpWork::setModemLines(bool dtr, bool rts)
 
 void SpWork::applyModemLines()
 {
-    if (!serialPort || !serialPort->isOpen())
+    if (!connection || !connection->isOpen())
         return;
-    // A port without modem lines (a pseudo-terminal, some adapters) refuses them; that costs
-    // nothing else, so it is only logged and the port's error is cleared again.
-    if (!serialPort->setDataTerminalReady(dtr)) {
-        qDebug("DTR not set: %s", qUtf8Printable(serialPort->errorString()));
-        serialPort->clearError();
-    }
-    // Under hardware flow control RTS belongs to the driver, which refuses to have it set.
-    if (serialPort->flowControl() != QSerialPort::HardwareControl
-        && !serialPort->setRequestToSend(rts)) {
-        qDebug("RTS not set: %s", qUtf8Printable(serialPort->errorString()));
-        serialPort->clearError();
-    }
+    // A link that refuses a line (a pseudo-terminal has none) logs why; nothing else follows.
+    const Connection::LineControls controls = connection->lineControls();
+    if (controls & Connection::DataTerminalReady)
+        connection->setDataTerminalReady(dtr);
+    if (controls & Connection::RequestToSend)
+        connection->setRequestToSend(rts);
 }
 
 void SpWork::sendBreak()
 {
-    if (!serialPort || !serialPort->isOpen() || (breakTimer && breakTimer->isActive()))
+    if (!connection || !connection->isOpen() || (breakTimer && breakTimer->isActive())
+        || !(connection->lineControls() & Connection::Break))
         return;
-    if (!serialPort->setBreakEnabled(true)) {
-        qDebug("break not sent: %s", qUtf8Printable(serialPort->errorString()));
-        serialPort->clearError();
+    if (!connection->setBreakEnabled(true))
         return;
-    }
     if (!breakTimer) {
         breakTimer = new QTimer(this);
         breakTimer->setSingleShot(true);
@@ -260,8 +233,8 @@ void SpWork::sendBreak()
 
 void SpWork::endBreak()
 {
-    if (serialPort && serialPort->isOpen() && !serialPort->setBreakEnabled(false))
-        serialPort->clearError();
+    if (connection && connection->isOpen())
+        connection->setBreakEnabled(false);
 }
 
 void SpWork::sendFile(QString path)
@@ -270,13 +243,13 @@ void SpWork::sendFile(QString path)
         emit fileSendFinished(0, 0, tr("正在发送文件"));
         return;
     }
-    if (!serialPort || !serialPort->isOpen()) {
+    if (!connection || !connection->isOpen()) {
         emit fileSendFinished(0, 0, tr("串口未打开"));
         return;
     }
     auto job = std::make_unique<FileSendJob>();
     QString failure;
-    if (!job->open(path, serialPort->baudRate(), &failure)) {
+    if (!job->open(path, connection->lineRate(), &failure)) {
         emit fileSendFinished(0, 0, failure);
         return;
     }
@@ -332,13 +305,13 @@ void SpWork::reportFileProgress()
 
 void SpWork::queueFilePieces()
 {
-    // The port's own buffer holds at most about two pieces of the file: the next one is read
-    // only when less than one is left to write.
+    // The connection's own buffer holds at most about two pieces of the file: the next one is
+    // read only when less than one is left to write.
     for (;;) {
-        const QByteArray piece = fileJob->nextPiece(serialPort->bytesToWrite());
+        const QByteArray piece = fileJob->nextPiece(connection->bytesToWrite());
         if (piece.isEmpty())
             return;
-        ledger.queued(serialPort->write(piece), true);
+        ledger.queued(connection->write(piece), true);
     }
 }
 
@@ -349,4 +322,33 @@ void SpWork::finishFileSend(const QString &failure)
     fileJob.reset();
     fileProgressTimer->stop();
     emit fileSendFinished(sent, total, failure);
+}
+
+void SpWork::takeOver(ProtocolEngine *taker)
+{
+    taker->setParent(this);
+    if (engine || !connection || !connection->isOpen()) {
+        taker->deleteLater();
+        emit engineFinished(engine ? tr("正在传输") : tr("串口未打开"));
+        return;
+    }
+    // What was being cut belongs to the terminal, not to the engine.
+    onFrameTimeoutEnough();
+    engine = taker;
+    connect(taker, &ProtocolEngine::send, this, &SpWork::writeData);
+    connect(taker, &ProtocolEngine::report, this, &SpWork::engineReport);
+    connect(taker, &ProtocolEngine::finished, this, &SpWork::releaseEngine);
+    taker->start();
+}
+
+void SpWork::releaseEngine(const QString &failure)
+{
+    if (!engine)
+        return;
+    ProtocolEngine *done = engine;
+    engine = nullptr;
+    disconnect(done, nullptr, this, nullptr);
+    // It may be inside one of its own functions now.
+    done->deleteLater();
+    emit engineFinished(failure);
 }

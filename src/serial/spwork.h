@@ -1,35 +1,42 @@
 #pragma once
 
+#include "serial/connection.h"
 #include "serial/filesendjob.h"
+#include "serial/frame.h"
 #include "serial/framesplitter.h"
-#include "serial/porterrors.h"
 #include "serial/writeledger.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
-#include <QSerialPort>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
 #include <memory>
 
 class MyConfigure;
+class ProtocolEngine;
 class QTimer;
 
 /**
- * Owns one serial port for one open attempt: opens it with the six parameter strings, cuts the
- * received bytes into time-stamped frames and writes what it is given.
+ * Owns one connection for one open attempt: opens it, cuts the received bytes into time-stamped
+ * frames and writes what it is given. The connection is a serial port opened from the six
+ * parameter strings (start()), or any other Connection (openConnection()).
  *
  * When the device goes away (a removed adapter, the far end of a pseudo-terminal closed) the worker
- * notices it itself: it hands over the frame it was cutting, closes the port and says so; its
- * thread then has nothing left to wait for.
+ * notices it itself: it hands over the frame it was cutting, closes the connection and says so;
+ * its thread then has nothing left to wait for.
  *
- * It also sets the modem lines DTR and RTS (at the open and whenever asked), holds the line in
- * the break state on request, and sends a file piece by piece as the port takes the pieces.
+ * It also sets the line controls DTR and RTS (at the open and whenever asked), holds the line in
+ * the break state on request, and sends a file piece by piece as the connection takes the pieces.
+ *
+ * A protocol engine can take the received byte stream over for a while (takeOver()): the frame
+ * being cut is handed over first, then every chunk goes to the engine until it finishes, and
+ * what it reports comes out as engineReport().
  *
  * Created on the GUI thread, then moved to the worker thread; use only through queued signals.
- * The port and the idle timer are created in start(), on the worker thread.
+ * The connection and the idle timer are created or taken in start(), on the worker thread.
  */
 class SpWork : public QObject
 {
@@ -41,7 +48,7 @@ public:
     static constexpr int BREAK_MS = 250;
     /**
      * A chunk at least this large means the line is busy: what waits behind it is read in the
-     * same pass (on Unix).
+     * same pass (where the connection can).
      */
     static constexpr int BUSY_CHUNK = 2048;
     /** Least time between two reports of a file's progress, in milliseconds. */
@@ -55,8 +62,8 @@ public:
     ~SpWork() override;
 
 signals:
-    /** One non-empty frame, stamped "hh:mm:ss.zzz" (local time when handed over). */
-    void newFrame(QString timeStamp, QByteArray frame);
+    /** One non-empty received frame, timed when handed over. */
+    void newFrame(Frame frame);
     /** Exactly once per start(): true when the port is open and reading. */
     void openComResult(bool ok);
     /**
@@ -78,11 +85,20 @@ signals:
      * went out, including those after the last progress report.
      */
     void fileSendFinished(qint64 sent, qint64 total, QString failure);
+    /** A line the engine holding the stream reports, for the receive area. */
+    void engineReport(QString text);
+    /** The engine gave the stream back (or was refused, or the link closed under it). */
+    void engineFinished(QString failure);
 
 public slots:
     void start(QString comPort = QString(), QString baudrate = QString(),
                QString dataBits = QString(), QString stopBits = QString(),
                QString parity = QString(), QString hwFlowCtr = QString());
+    /**
+     * Opens any connection (one not opened yet, moved to this thread) and takes it over; answered
+     * by openComResult() like start().
+     */
+    void openConnection(Connection *connection);
     /** Returns 0 when the port is open, -1 otherwise. */
     int32_t openSerialPort(QString serialPortName, QString serialPortBaudRate, QString dataBit,
                            QString stopBit, QString parity, QString flowCtr);
@@ -104,15 +120,18 @@ public slots:
     void sendFile(QString path);
     /** Queues no more of the file; what is already queued still goes out. */
     void cancelFileSend();
+    /**
+     * Gives the received stream to engine (which this worker then owns) until it finishes;
+     * refused, with engineFinished(), while the link is closed or another engine holds it.
+     */
+    void takeOver(ProtocolEngine *engine);
 
 private:
+    bool openTaken();
     void takeChunk(const QByteArray &chunk);
-#ifdef Q_OS_UNIX
     void takeWaitingChunks();
-#endif
     void emitFrame(const QByteArray &frame);
-    void onPortError(QSerialPort::SerialPortError error);
-    bool lineHungUp() const;
+    void onLost(const QString &why);
     void finishPort();
     void applyModemLines();
     void endBreak();
@@ -120,10 +139,10 @@ private:
     void queueFilePieces();
     void finishFileSend(const QString &failure);
     void reportFileProgress();
+    void releaseEngine(const QString &failure);
 
-    OpenFailure openFailure; // why the last open failed
     MyConfigure *config;
-    QSerialPort *serialPort = nullptr;
+    Connection *connection = nullptr;
     QTimer *frameTimer = nullptr;
     QElapsedTimer lastChunkTimer; // restarted at every chunk
     qint64 chunkClockMs = 0;      // the splitter's time line: sum of whole-ms gaps between chunks
@@ -135,4 +154,5 @@ private:
     std::unique_ptr<FileSendJob> fileJob;
     QElapsedTimer fileProgressClock;     // since the last progress report
     QTimer *fileProgressTimer = nullptr; // a report held back by FILE_PROGRESS_MS is due
+    QPointer<ProtocolEngine> engine;     // holds the received stream while set
 };

@@ -1,3 +1,4 @@
+#include "common/frametime.h"
 #include "common/ptypair.h"
 #include "mainwindow/mainwindowfixture.h"
 #include "receiveui/recvfindbar.h"
@@ -70,7 +71,7 @@ void TestRecvArea::cleanup()
 
 void TestRecvArea::receive(const QByteArray &data)
 {
-    w->handleNewRecvFrame(QStringLiteral("12:00:00.000"), data);
+    w->handleNewRecvFrame(receivedAt(QStringLiteral("12:00:00.000"), data));
     w->flushPendingFrames();
 }
 

@@ -1,3 +1,4 @@
+#include "common/frametime.h"
 #include "common/ptypair.h"
 #include "mainwindow/mainwindowfixture.h"
 #include "receiveui/recvtextedit.h"
@@ -21,8 +22,8 @@
 
 #include <thread>
 
-using Frame = QPair<bool, QByteArray>; // received?, bytes
-using FrameList = QList<Frame>;
+using ShownFrame = QPair<bool, QByteArray>; // received?, bytes
+using FrameList = QList<ShownFrame>;
 Q_DECLARE_METATYPE(FrameList)
 
 namespace {
@@ -63,12 +64,12 @@ private:
     static void feed(MainWindow *w, const FrameList &frames)
     {
         int n = 0;
-        for (const Frame &frame : frames) {
+        for (const ShownFrame &frame : frames) {
             const QString stamp = QStringLiteral("10:00:00.%1").arg(++n, 3, 10, QLatin1Char('0'));
             if (frame.first)
-                w->handleNewRecvFrame(stamp, frame.second);
+                w->handleNewRecvFrame(receivedAt(stamp, frame.second));
             else
-                w->receiver().showFrame(false, stamp, frame.second);
+                w->receiver().showFrame(sentAt(stamp, frame.second));
         }
         w->flushPendingFrames();
     }
@@ -348,7 +349,7 @@ void TestRecvDisplay::liveViewKeepsTheNewestCharacters()
     for (int i = 0; i < frameCount; ++i) {
         QByteArray data = QByteArray::number(i).rightJustified(qMin(frameSize, 8), '0', true);
         data += sampleText(frameSize - data.size());
-        w->handleNewRecvFrame(stamp, data);
+        w->handleNewRecvFrame(receivedAt(stamp, data));
         const QString content = hex ? bytesToHex(data) : QString::fromLatin1(data);
         if (frameLines)
             shown << (i == 0 ? QString() : QStringLiteral("\n")) + stamp + " 收: " + content;
@@ -390,7 +391,7 @@ void TestRecvDisplay::aFloodShownInSlicesEndsAtItsNewestFrame()
     QByteArray last;
     for (int i = 0; i < 1400; ++i) {
         last = QByteArray::number(i).rightJustified(8, '0') + QByteArray(1492, char(i));
-        w->handleNewRecvFrame(stamp, last);
+        w->handleNewRecvFrame(receivedAt(stamp, last));
     }
     auto *edit = f.widget<RecvTextEdit>("recvPlainTextEdit");
     QScrollBar *bar = edit->verticalScrollBar();
@@ -410,7 +411,7 @@ void TestRecvDisplay::continuousParagraphsStayShort()
     const QByteArray frame(100, '\x5a');
     for (int round = 0; round < 20; ++round) {
         for (int i = 0; i < 100; ++i)
-            w->handleNewRecvFrame("10:00:00.000", frame);
+            w->handleNewRecvFrame(receivedAt("10:00:00.000", frame));
         w->flushPendingFrames();
     }
     QTextDocument *doc = f.widget<QPlainTextEdit>("recvPlainTextEdit")->document();
@@ -427,7 +428,7 @@ void TestRecvDisplay::rebuildShowsTheNewest5000Only()
     MainWindowFixture f;
     MainWindow *w = f.createWindow();
     for (int i = 0; i < 6000; ++i)
-        w->handleNewRecvFrame("10:00:00.000", QByteArray::number(i));
+        w->handleNewRecvFrame(receivedAt("10:00:00.000", QByteArray::number(i)));
     w->flushPendingFrames();
     f.widget<QCheckBox>("recvHexCheckBox")->click();
     QCOMPARE(w->frameCache().size(), 5000);
@@ -498,12 +499,12 @@ void TestRecvDisplay::receiveFileLines()
     box->click();
     QVERIFY(box->isChecked());
     int n = 0;
-    for (const Frame &frame : frames) {
+    for (const ShownFrame &frame : frames) {
         const QString stamp = QStringLiteral("10:00:00.%1").arg(++n, 3, 10, QLatin1Char('0'));
         if (frame.first)
-            w->handleNewRecvFrame(stamp, frame.second);
+            w->handleNewRecvFrame(receivedAt(stamp, frame.second));
         else
-            w->receiver().showFrame(false, stamp, frame.second);
+            w->receiver().showFrame(sentAt(stamp, frame.second));
     }
     // Every line reaches the file within the pass of the event loop that handled its frame.
     QCoreApplication::processEvents();
@@ -534,7 +535,7 @@ void TestRecvDisplay::receiveFileRefusals()
     QVERIFY(!box->isChecked());
     QCOMPARE(toast->text(), QStringLiteral("打开文件失败"));
     // Nothing is written while the option is off.
-    w->handleNewRecvFrame("10:00:00.000", "abc");
+    w->handleNewRecvFrame(receivedAt("10:00:00.000", "abc"));
     QCoreApplication::processEvents();
 }
 

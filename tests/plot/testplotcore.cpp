@@ -1,3 +1,4 @@
+#include "common/frametime.h"
 #include "plot/plotcolumncache.h"
 #include "plot/plotdata.h"
 #include "plot/plotlineparser.h"
@@ -208,7 +209,7 @@ void TestPlotCore::framesToLines()
     QFETCH(QList<double>, values);
     PlotData data;
     for (const QByteArray &frame : frames)
-        data.addFrame(QStringLiteral("10:00:00.000"), frame, linePerFrame);
+        data.addFrame(receivedAt(QStringLiteral("10:00:00.000"), frame), linePerFrame);
     QCOMPARE(valuesOf(data, "a"), values);
 }
 
@@ -222,13 +223,13 @@ void TestPlotCore::timeKeysKeepOrder()
             out << a.keyAt(i);
         return out;
     };
-    data.addFrame(QStringLiteral("23:59:59.900"), "a=1 b=1\r\n", true);
+    data.addFrame(receivedAt(QStringLiteral("23:59:59.900"), "a=1 b=1\r\n"), true);
     // Two lines in one frame share its time stamp yet stay apart, in order.
-    data.addFrame(QStringLiteral("00:00:00.100"), "a=2\r\na=3 b=3\r\n", true);
+    data.addFrame(receivedAt(QStringLiteral("00:00:00.100"), "a=2\r\na=3 b=3\r\n"), true);
     // A clock set back a little does not take the axis backwards.
-    data.addFrame(QStringLiteral("00:00:00.050"), "a=4\r\n", true);
-    // Not a time stamp: counts as arriving with the line before.
-    data.addFrame(QStringLiteral("garbage"), "a=5\r\n", true);
+    data.addFrame(receivedAt(QStringLiteral("00:00:00.050"), "a=4\r\n"), true);
+    // Another frame at the same time: its line follows the one before.
+    data.addFrame(receivedAt(QStringLiteral("00:00:00.050"), "a=5\r\n"), true);
 
     const QList<qint64> a = keys();
     QCOMPARE(a.size(), 5);

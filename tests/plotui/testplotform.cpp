@@ -1,4 +1,5 @@
 #include "common/connectwarnings.h"
+#include "common/frametime.h"
 #include "mainwindow/mainwindowfixture.h"
 #include "plotui/plotcanvas.h"
 #include "plotui/plotform.h"
@@ -45,18 +46,20 @@ private:
 
 namespace {
 
-QString stamp(int msecs)
+qint64 stamp(int msecs)
 {
-    return QTime::fromMSecsSinceStartOfDay(msecs).toString(QStringLiteral("hh:mm:ss.zzz"));
+    return frameTimeAt(
+        QTime::fromMSecsSinceStartOfDay(msecs).toString(QStringLiteral("hh:mm:ss.zzz")));
 }
 
 // Two series, "1" rising and "2" falling, a reading every 100 ms from 10:00:00.
 void feedTwoSeries(PlotForm &form, int readings, int firstReading = 0)
 {
     for (int i = firstReading; i < firstReading + readings; ++i) {
-        form.addFrame(stamp(36000000 + i * 100),
-                      QByteArray::number(i % 50) + "," + QByteArray::number(100 - i % 50) + "\r\n",
-                      true);
+        form.addFrame(
+            Frame{stamp(36000000 + i * 100), Frame::Received,
+                  QByteArray::number(i % 50) + "," + QByteArray::number(100 - i % 50) + "\r\n"},
+            true);
     }
     form.catchUp();
 }
@@ -149,20 +152,20 @@ void TestPlotForm::keepsItsContentsAndSizeAndReadsOnlyWhileOpen()
     w->showPlotWindow();
     auto *plot = w->findChild<PlotForm *>();
     plot->resize(700, 450);
-    w->handleNewRecvFrame(stamp(36000000), "temp=24.15C hum=49.3%\r\n");
+    w->handleNewRecvFrame(Frame{stamp(36000000), Frame::Received, "temp=24.15C hum=49.3%\r\n"});
     plot->catchUp();
     QCOMPARE(plot->plotData().seriesCount(), 2);
 
     plot->close();
     // Closed, frames pass it by.
-    w->handleNewRecvFrame(stamp(36000100), "temp=25 hum=50 volt=3.3\r\n");
+    w->handleNewRecvFrame(Frame{stamp(36000100), Frame::Received, "temp=25 hum=50 volt=3.3\r\n"});
     w->showPlotWindow();
     QCOMPARE(w->findChild<PlotForm *>(), plot);
     QCOMPARE(plot->size(), QSize(700, 450));
     plot->catchUp();
     QCOMPARE(plot->plotData().seriesCount(), 2);
     QCOMPARE(plot->plotData().points(0).size(), 1);
-    w->handleNewRecvFrame(stamp(36000200), "temp=26 hum=51\r\n");
+    w->handleNewRecvFrame(Frame{stamp(36000200), Frame::Received, "temp=26 hum=51\r\n"});
     // Read on the plot's own thread, with no help.
     QTRY_COMPARE(plot->findChildren<QCheckBox *>("plotLegendCheckBox").size(), 2);
     QTRY_COMPARE(plot->plotData().points(0).size(), 2);
@@ -175,7 +178,7 @@ void TestPlotForm::leavesTheReceiveAreaAsItIs()
     const QList<QByteArray> frames{"temp=24.15C hum=49.3%\r\n", "1,2,3\r\n", "x=1\r\nx=2"};
     auto shown = [&] {
         for (int i = 0; i < frames.size(); ++i)
-            w->handleNewRecvFrame(stamp(36000000 + i), frames.at(i));
+            w->handleNewRecvFrame(Frame{stamp(36000000 + i), Frame::Received, frames.at(i)});
         w->flushPendingFrames();
         return f.widget<QPlainTextEdit>("recvPlainTextEdit")->toPlainText();
     };
@@ -266,10 +269,16 @@ void TestPlotForm::exportsCsv()
 {
     PlotForm form(1.0f);
     form.show();
-    form.addFrame(QStringLiteral("10:00:00.000"), "temp=24.15C hum=49.3%\r\n", true);
+    form.addFrame(Frame{frameTimeAt(QStringLiteral("10:00:00.000")), Frame::Received,
+                        "temp=24.15C hum=49.3%\r\n"},
+                  true);
     // Two lines in one frame: two rows with the same time stamp. The second gives temp only.
-    form.addFrame(QStringLiteral("10:00:00.500"), "temp=-0.1 hum=1e-7\r\ntemp=3\r\n", true);
-    form.addFrame(QStringLiteral("10:00:01.000"), "hum=50\r\nnoise\r\n", true);
+    form.addFrame(Frame{frameTimeAt(QStringLiteral("10:00:00.500")), Frame::Received,
+                        "temp=-0.1 hum=1e-7\r\ntemp=3\r\n"},
+                  true);
+    form.addFrame(
+        Frame{frameTimeAt(QStringLiteral("10:00:01.000")), Frame::Received, "hum=50\r\nnoise\r\n"},
+        true);
 
     // The export waits for what was not read yet.
     QTemporaryDir dir;
@@ -290,7 +299,8 @@ void TestPlotForm::exportRefusals()
 {
     PlotForm form(1.0f);
     form.show();
-    form.addFrame(QStringLiteral("10:00:00.000"), "a=1\r\n", true);
+    form.addFrame(Frame{frameTimeAt(QStringLiteral("10:00:00.000")), Frame::Received, "a=1\r\n"},
+                  true);
     auto *notice = form.findChild<QLabel *>("plotNoticeLabel");
 
     // No file chosen: nothing happens.
@@ -307,7 +317,9 @@ void TestPlotForm::exportRefusals()
 
     // Sixteen series at most; the window says so once.
     for (int i = 0; i < 20; ++i)
-        form.addFrame(QStringLiteral("10:00:01.000"), "s" + QByteArray::number(i) + "=1\r\n", true);
+        form.addFrame(Frame{frameTimeAt(QStringLiteral("10:00:01.000")), Frame::Received,
+                            "s" + QByteArray::number(i) + "=1\r\n"},
+                      true);
     form.catchUp();
     QCOMPARE(form.findChildren<QCheckBox *>("plotLegendCheckBox").size(), 16);
     QVERIFY(notice->text().contains(QStringLiteral("16")));

@@ -1,3 +1,4 @@
+#include "common/frametime.h"
 #include "common/verboselines.h"
 #include "receive/framecache.h"
 #include "serial/timestamp.h"
@@ -19,11 +20,11 @@ void TestFrameCache::cacheTrimsInSteps()
     const quint64 overhead = FrameCache::PER_FRAME_OVERHEAD;
     const quint64 limit = 100000;
     FrameCache cache(limit);
-    QCOMPARE(cache.append(true, "00:00:00.001", QByteArray(40000, 'a')), qint64(0));
-    QCOMPARE(cache.append(true, "00:00:00.002", QByteArray(40000, 'b')), qint64(1));
+    QCOMPARE(cache.append(receivedAt("00:00:00.001", QByteArray(40000, 'a'))), qint64(0));
+    QCOMPARE(cache.append(receivedAt("00:00:00.002", QByteArray(40000, 'b'))), qint64(1));
     QCOMPARE(cache.byteCount(), 80000 + 2 * overhead);
     // 120000 + overhead is above the limit but not above limit + one step: nothing goes yet.
-    cache.append(false, "00:00:00.003", QByteArray(40000, 'c'));
+    cache.append(sentAt("00:00:00.003", QByteArray(40000, 'c')));
     QCOMPARE(cache.size(), 3);
     QVERIFY(cache.byteCount() <= limit + step);
     QCOMPARE(cache.byteCount(), 120000 + 3 * overhead);
@@ -35,13 +36,13 @@ void TestFrameCache::cacheTrimsInSteps()
     QTest::ignoreMessage(QtDebugMsg, "remove bytes in frame0 40000");
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^while recvAreaBackendCacheCount"));
     QTest::ignoreMessage(QtDebugMsg, "remove frame 0 9280");
-    cache.append(true, "00:00:00.004", QByteArray(11000, 'd'));
+    cache.append(receivedAt("00:00:00.004", QByteArray(11000, 'd')));
     QCOMPARE(cache.size(), 3);
     QCOMPARE(cache.firstSequence(), qint64(1));
     QCOMPARE(cache.dataAt(0), QByteArray(40000, 'b'));
-    QCOMPARE(cache.at(1).data, QByteArray(40000, 'c'));
-    QCOMPARE(cache.at(1).direction, false);
-    QCOMPARE(cache.at(2).timeStamp, QStringLiteral("00:00:00.004"));
+    QCOMPARE(cache.at(1).bytes, QByteArray(40000, 'c'));
+    QCOMPARE(cache.at(1).isReceived(), false);
+    QCOMPARE(frameTimeText(cache.at(2).timeMs), QStringLiteral("00:00:00.004"));
     QVERIFY(cache.byteCount() <= limit);
     QCOMPARE(cache.byteCount(), quint64(40000 + 40000 + 11000) + 3 * overhead);
 
@@ -51,7 +52,7 @@ void TestFrameCache::cacheTrimsInSteps()
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     QByteArray big(200000, 'x');
     big[199999] = 'z';
-    small.append(true, "00:00:01.000", big);
+    small.append(receivedAt("00:00:01.000", big));
     qInstallMessageHandler(previous);
     QCOMPARE(small.size(), 1);
     QCOMPARE(small.dataAt(0).size(), 200000 - 4 * int(step));
@@ -66,7 +67,7 @@ void TestFrameCache::cacheCountsPerFrameOverhead()
     QtMessageHandler previous =
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     for (int i = 0; i < 300000; ++i)
-        cache.append(true, "12:00:00.000", QByteArray(1, char(i)));
+        cache.append(receivedAt("12:00:00.000", QByteArray(1, char(i))));
     qInstallMessageHandler(previous);
     QVERIFY(cache.byteCount() <= limit + FrameCache::BULK_SIZE_TO_DELETE_IN_RECV_DIS_BACKEND_CACHE);
     QVERIFY(quint64(cache.size()) <= limit / (1 + FrameCache::PER_FRAME_OVERHEAD) + 2000);
@@ -78,14 +79,20 @@ void TestFrameCache::cacheCountsPerFrameOverhead()
 void TestFrameCache::cacheKeepNewestAndOddStamps()
 {
     FrameCache cache;
-    QCOMPARE(cache.append(true, "x", QByteArray()), qint64(-1)); // empty frames are not cached
-    for (int i = 0; i < 10; ++i)
-        cache.append(i % 2 == 0, i == 7 ? QStringLiteral("not a stamp") : msecsToTimeStamp(i),
-                     QByteArray::number(i));
+    // empty frames are not cached
+    QCOMPARE(cache.append(Frame{0, Frame::Received, QByteArray()}), qint64(-1));
+    // An odd time, far from the others (2100-01-01), is kept exactly, all its bits.
+    const qint64 oddTime = 4102444800123;
+    for (int i = 0; i < 10; ++i) {
+        const qint64 time = i == 7 ? oddTime : frameTimeAt(msecsToTimeStamp(i));
+        cache.append(
+            Frame{time, i % 2 == 0 ? Frame::Received : Frame::Sent, QByteArray::number(i)});
+    }
     cache.keepNewest(4);
     QCOMPARE(cache.size(), 4);
     QCOMPARE(cache.dataAt(0), QByteArray("6"));
-    QCOMPARE(cache.timeStampAt(1), QStringLiteral("not a stamp"));
+    QCOMPARE(cache.timeAt(1), oddTime);
+    QCOMPARE(frameTimeText(cache.timeAt(0)), msecsToTimeStamp(6));
     QCOMPARE(cache.isReceived(1), false);
     QCOMPARE(cache.byteCount(), 4 * (1 + FrameCache::PER_FRAME_OVERHEAD));
     cache.clear();

@@ -1,3 +1,4 @@
+#include "common/frametime.h"
 #include "common/manualclock.h"
 #include "receive/recvdisplay.h"
 #include "receive/recvpipeline.h"
@@ -108,7 +109,8 @@ public:
             const qint64 pushAt = next < arrivals.size() ? arrivals.at(next).at : -1;
             if (pushAt >= 0 && (due < 0 || pushAt <= due) && pushAt <= until) {
                 clock.set(qMax(clock.msecs(), pushAt));
-                pipeline.inbox().push(QStringLiteral("10:00:00.000"), arrivals.at(next++).data);
+                pipeline.inbox().push(
+                    receivedAt(QStringLiteral("10:00:00.000"), arrivals.at(next++).data));
             } else if (due >= 0 && due <= until) {
                 clock.set(qMax(clock.msecs(), due));
                 pipeline.wake();
@@ -349,7 +351,8 @@ void TestRecvPipeline::aFloodIsTakenAndShownInSlices()
     });
     // 50 frames: together still less than the area keeps, so that all of them are shown.
     for (int i = 0; i < 50; ++i)
-        s.pipeline.inbox().push(QStringLiteral("10:00:00.000"), QByteArray(100 * 1024, char(i)));
+        s.pipeline.inbox().push(
+            receivedAt(QStringLiteral("10:00:00.000"), QByteArray(100 * 1024, char(i))));
     QVERIFY(s.signalled);
     s.signalled = false;
     s.pipeline.takeArrivedFrames();
@@ -407,20 +410,21 @@ void TestRecvPipeline::aFloodIsTakenInSlicesOnTheEventLoop()
     const int flood = 300000;
     quint64 bytes = 0;
     for (int i = 0; i < flood; ++i) {
-        pipeline.inbox().push(QStringLiteral("10:00:00.000"), QByteArray::number(i));
+        pipeline.inbox().push(receivedAt(QStringLiteral("10:00:00.000"), QByteArray::number(i)));
         bytes += quint64(QByteArray::number(i).size());
     }
     int handledWhenServed = -1;
     QTimer::singleShot(0, this, [&] {
         handledWhenServed = pipeline.frameCache().size();
-        pipeline.inbox().push(QStringLiteral("10:00:01.000"), "meanwhile");
+        pipeline.inbox().push(receivedAt(QStringLiteral("10:00:01.000"), "meanwhile"));
     });
     QTRY_VERIFY(handledWhenServed >= 0);
     QVERIFY2(handledWhenServed < flood, qPrintable(QString::number(handledWhenServed)));
     QTRY_COMPARE_WITH_TIMEOUT(pipeline.frameCache().size(), flood + 1, 30000);
 
     // From another thread, as the serial worker pushes.
-    std::thread worker([&] { pipeline.inbox().push(QStringLiteral("10:00:02.000"), "after"); });
+    std::thread worker(
+        [&] { pipeline.inbox().push(receivedAt(QStringLiteral("10:00:02.000"), "after")); });
     worker.join();
     QTRY_COMPARE(pipeline.frameCache().size(), flood + 2);
     QCOMPARE(pipeline.frameCache().dataAt(0), QByteArray("0"));
@@ -497,9 +501,9 @@ void TestRecvPipeline::runsAsArrivedAndRebuilt()
     pipeline.setFilterOn(!filter.isEmpty());
     for (const auto &frame : frames) {
         if (frame.first)
-            pipeline.handleNewRecvFrame(QStringLiteral("10:00:00.000"), frame.second);
+            pipeline.handleNewRecvFrame(receivedAt(QStringLiteral("10:00:00.000"), frame.second));
         else
-            pipeline.showFrame(false, QStringLiteral("10:00:00.000"), frame.second);
+            pipeline.showFrame(sentAt(QStringLiteral("10:00:00.000"), frame.second));
     }
     pipeline.flushPendingFrames();
     QCOMPARE(display.allRuns(), arrived);
@@ -514,7 +518,8 @@ void TestRecvPipeline::rebuildShowsTheNewest5000Only()
     RecordingDisplay display;
     RecvPipeline pipeline(&display);
     for (int i = 0; i < 6000; ++i)
-        pipeline.handleNewRecvFrame(QStringLiteral("10:00:00.000"), QByteArray::number(i));
+        pipeline.handleNewRecvFrame(
+            receivedAt(QStringLiteral("10:00:00.000"), QByteArray::number(i)));
     pipeline.flushPendingFrames();
     // As they came, all of them: the area is bounded in characters, not frames.
     QCOMPARE(display.allRuns().size(), 6000);
@@ -538,8 +543,8 @@ void TestRecvPipeline::countersAndClear()
     RecordingDisplay display(&clock);
     RecvPipeline pipeline(&display, &clock);
     pipeline.restoreOptions(false, false, QString());
-    pipeline.handleNewRecvFrame(QStringLiteral("10:00:00.000"), "abc");
-    pipeline.showFrame(false, QStringLiteral("10:00:00.000"), "shown text");
+    pipeline.handleNewRecvFrame(receivedAt(QStringLiteral("10:00:00.000"), "abc"));
+    pipeline.showFrame(sentAt(QStringLiteral("10:00:00.000"), "shown text"));
     pipeline.countSent(4);
     // The counters change with the display, when it is due.
     QCOMPARE(display.receivedCount, quint64(0));
@@ -556,7 +561,7 @@ void TestRecvPipeline::countersAndClear()
     QVERIFY(pipeline.frameCache().isEmpty());
     // After a clear, the next received frame starts a run with its mark again.
     display.updates.clear();
-    pipeline.handleNewRecvFrame(QStringLiteral("10:00:00.000"), "x");
+    pipeline.handleNewRecvFrame(receivedAt(QStringLiteral("10:00:00.000"), "x"));
     pipeline.flushPendingFrames();
     QCOMPARE(display.allRuns(), (QList<RecvRun>{{"收: ", true, "x"}}));
 }
@@ -573,20 +578,20 @@ void TestRecvPipeline::receiveFileLinesReachTheFileAtTheEndOfThePass()
     QVERIFY(file.open(QIODevice::ReadOnly));
 
     clock.set(100);
-    pipeline.handleNewRecvFrame(QStringLiteral("10:00:00.001"), "ab\r\n");
-    pipeline.showFrame(false, QStringLiteral("10:00:00.002"), "AT");
+    pipeline.handleNewRecvFrame(receivedAt(QStringLiteral("10:00:00.001"), "ab\r\n"));
+    pipeline.showFrame(sentAt(QStringLiteral("10:00:00.002"), "AT"));
     QCOMPARE(file.readAll(), QByteArray());
     QCOMPARE(pipeline.nextWakeAt(), qint64(100));
     pipeline.wake();
     QCOMPARE(file.readAll(), QByteArray("10:00:00.001 收: ab\n10:00:00.002 发: AT\n"));
 
     // Frames taken from the inbox reach the file when the take ends.
-    pipeline.inbox().push(QStringLiteral("10:00:00.003"), "cd");
+    pipeline.inbox().push(receivedAt(QStringLiteral("10:00:00.003"), "cd"));
     pipeline.takeArrivedFrames();
     QCOMPARE(file.readAll(), QByteArray("10:00:00.003 收: cd\n"));
 
     pipeline.closeRecvFile();
-    pipeline.handleNewRecvFrame(QStringLiteral("10:00:00.004"), "ef");
+    pipeline.handleNewRecvFrame(receivedAt(QStringLiteral("10:00:00.004"), "ef"));
     pipeline.flushPendingFrames();
     QCOMPARE(file.readAll(), QByteArray());
 }
@@ -598,17 +603,17 @@ void TestRecvPipeline::eachReceivedFrameCanBeObserved()
     RecordingDisplay display;
     RecvPipeline pipeline(&display);
     QStringList seen;
-    connect(&pipeline, &RecvPipeline::frameReceived, this,
-            [&](const QString &stamp, const QByteArray &data) {
-                seen << stamp + "=" + QString::fromLatin1(data);
-                QCOMPARE(pipeline.frameCache().dataAt(pipeline.frameCache().size() - 1), data);
-                if (data == "ping")
-                    pipeline.showFrame(false, stamp, "pong");
-            });
-    pipeline.inbox().push(QStringLiteral("10:00:00.001"), "ping");
-    pipeline.inbox().push(QStringLiteral("10:00:00.002"), "x");
+    connect(&pipeline, &RecvPipeline::frameReceived, this, [&](const Frame &frame) {
+        const QByteArray &data = frame.bytes;
+        seen << frameTimeText(frame.timeMs) + "=" + QString::fromLatin1(data);
+        QCOMPARE(pipeline.frameCache().dataAt(pipeline.frameCache().size() - 1), data);
+        if (data == "ping")
+            pipeline.showFrame(Frame{frame.timeMs, Frame::Sent, "pong"});
+    });
+    pipeline.inbox().push(receivedAt(QStringLiteral("10:00:00.001"), "ping"));
+    pipeline.inbox().push(receivedAt(QStringLiteral("10:00:00.002"), "x"));
     pipeline.takeArrivedFrames();
-    pipeline.handleNewRecvFrame(QStringLiteral("10:00:00.003"), "y");
+    pipeline.handleNewRecvFrame(receivedAt(QStringLiteral("10:00:00.003"), "y"));
     QCOMPARE(seen, (QStringList{"10:00:00.001=ping", "10:00:00.002=x", "10:00:00.003=y"}));
     QCOMPARE(pipeline.frameCache().size(), 4);
     QCOMPARE(pipeline.frameCache().dataAt(1), QByteArray("pong"));

@@ -1,4 +1,5 @@
 #include "base/translation.h"
+#include "common/frametime.h"
 #include "receive/recvfile.h"
 #include "receive/recvrender.h"
 
@@ -132,8 +133,8 @@ void TestRecvRender::frameRuns()
     QFETCH(QByteArray, data);
     QFETCH(QString, mark);
     QFETCH(QString, text);
-    const RecvRun run =
-        frameRun(FrameLayout(layout), received, "10:20:30.456", data, recvHex, asArrived);
+    const RecvRun run = frameRun(FrameLayout(layout), received, frameTimeAt("10:20:30.456"), data,
+                                 recvHex, asArrived);
     QCOMPARE(run.mark, mark);
     QCOMPARE(run.received, received);
     QCOMPARE(run.text, text);
@@ -174,7 +175,9 @@ void TestRecvRender::fileLines()
     QFETCH(bool, withHeader);
     QFETCH(QByteArray, data);
     QFETCH(QString, line);
-    QCOMPARE(recvFileLine(frameLines, received, recvHex, withHeader, "10:20:30.456", data), line);
+    QCOMPARE(
+        recvFileLine(frameLines, received, recvHex, withHeader, frameTimeAt("10:20:30.456"), data),
+        line);
 }
 
 // The marks are translated once per language: a switch must reach them, and the receive file,
@@ -182,15 +185,16 @@ void TestRecvRender::fileLines()
 void TestRecvRender::marksFollowTheLanguageButNotTheFile()
 {
     const QString t = "10:20:30.456";
-    QCOMPARE(frameRun(FrameLayout::Line, true, t, "ok", false, true).mark, t + " 收: ");
+    const qint64 at = frameTimeAt(t);
+    QCOMPARE(frameRun(FrameLayout::Line, true, at, "ok", false, true).mark, t + " 收: ");
     QVERIFY(useUiLanguage(UiLanguage::English));
-    QCOMPARE(frameRun(FrameLayout::Line, true, t, "ok", false, true).mark, t + " Rx: ");
-    QCOMPARE(frameRun(FrameLayout::Line, false, t, "ok", false, true).mark, t + " Tx: ");
-    QCOMPARE(frameRun(FrameLayout::ReceivedParagraph, true, t, "ok", false, true).mark, "Rx: ");
-    QCOMPARE(frameRun(FrameLayout::SentParagraph, false, t, "ok", false, true).mark, "Tx: ");
-    QCOMPARE(recvFileLine(true, true, false, false, t, "ok"), t + " 收: ok\n");
+    QCOMPARE(frameRun(FrameLayout::Line, true, at, "ok", false, true).mark, t + " Rx: ");
+    QCOMPARE(frameRun(FrameLayout::Line, false, at, "ok", false, true).mark, t + " Tx: ");
+    QCOMPARE(frameRun(FrameLayout::ReceivedParagraph, true, at, "ok", false, true).mark, "Rx: ");
+    QCOMPARE(frameRun(FrameLayout::SentParagraph, false, at, "ok", false, true).mark, "Tx: ");
+    QCOMPARE(recvFileLine(true, true, false, false, at, "ok"), t + " 收: ok\n");
     QVERIFY(useUiLanguage(UiLanguage::Chinese));
-    QCOMPARE(frameRun(FrameLayout::SentParagraph, false, t, "ok", false, true).mark, "发: ");
+    QCOMPARE(frameRun(FrameLayout::SentParagraph, false, at, "ok", false, true).mark, "发: ");
 }
 
 QTEST_GUILESS_MAIN(TestRecvRender)

@@ -1,3 +1,4 @@
+#include "common/frametime.h"
 #include "receive/framecache.h"
 #include "receive/recvsave.h"
 
@@ -26,10 +27,10 @@ void TestRecvSave::rawSaveHoldsOnlyReceivedBytes()
     QTemporaryDir dir;
     FrameCache cache;
     // Bytes a text file would change: a zero, CR LF, a lone LF, high bytes, invalid UTF-8.
-    cache.append(true, "10:00:00.000", QByteArray("\x00\x01\r\n", 4));
-    cache.append(false, "10:00:00.001", QByteArray("PING\r\n"));
-    cache.append(true, "10:00:00.002", QByteArray("\xff\xfe\n\xc3", 4));
-    cache.append(true, "bad stamp", QByteArray("end"));
+    cache.append(receivedAt("10:00:00.000", QByteArray("\x00\x01\r\n", 4)));
+    cache.append(sentAt("10:00:00.001", QByteArray("PING\r\n")));
+    cache.append(receivedAt("10:00:00.002", QByteArray("\xff\xfe\n\xc3", 4)));
+    cache.append(Frame{0, Frame::Received, QByteArray("end")});
     const QString path = dir.filePath("raw.bin");
     QVERIFY(saveReceivedBytes(cache, path));
     QCOMPARE(fileBytes(path), QByteArray("\x00\x01\r\n\xff\xfe\n\xc3"
@@ -38,7 +39,7 @@ void TestRecvSave::rawSaveHoldsOnlyReceivedBytes()
 
     // Nothing received: an empty file, not an error.
     FrameCache sentOnly;
-    sentOnly.append(false, "10:00:00.000", QByteArray("x"));
+    sentOnly.append(sentAt("10:00:00.000", QByteArray("x")));
     QVERIFY(saveReceivedBytes(sentOnly, path));
     QCOMPARE(fileBytes(path), QByteArray());
 }
@@ -51,7 +52,7 @@ void TestRecvSave::rawSaveHoldsWhatTheCacheStillHas()
     QByteArray all;
     for (int i = 0; i < 80; ++i) {
         const QByteArray frame(1000, char('A' + i % 26));
-        cache.append(true, "10:00:00.000", frame);
+        cache.append(receivedAt("10:00:00.000", frame));
         all += frame;
     }
     QVERIFY(cache.byteCount() <= 40000 + step);
@@ -66,7 +67,7 @@ void TestRecvSave::failedSaveIsReported()
 {
     QTemporaryDir dir;
     FrameCache cache;
-    cache.append(true, "10:00:00.000", QByteArray("new"));
+    cache.append(receivedAt("10:00:00.000", QByteArray("new")));
     QVERIFY(!saveReceivedBytes(cache, dir.filePath("missing/raw.bin")));
     QVERIFY(!saveShownText(QStringLiteral("new"), dir.filePath("missing/shown.txt")));
 

@@ -67,7 +67,7 @@ void TestFrameInbox::signalling()
     for (QChar step : steps) {
         switch (step.toLatin1()) {
         case 'p':
-            inbox.push(QStringLiteral("00:00:00.000"), QByteArray("x"));
+            inbox.push(Frame{0, Frame::Received, QByteArray("x")});
             break;
         case 't':
             inbox.takeAll();
@@ -105,17 +105,17 @@ void TestFrameInbox::aFloodSignalsOncePerTake()
     int count = 0;
     connect(&inbox, &FrameInbox::framesWaiting, this, [&count] { ++count; });
     const QByteArray frame(frameSize, 'f');
-    inbox.push(QString(), frame);
+    inbox.push(Frame{0, Frame::Received, frame});
     QCOMPARE(count, 1);
     QCOMPARE(inbox.takeAll().size(), size_t(1));
     for (int round = 0; round < 2; ++round) {
         for (int i = 1; i < framesToSignal; ++i)
-            inbox.push(QString(), frame);
+            inbox.push(Frame{0, Frame::Received, frame});
         QCOMPARE(count, 1 + round);
-        inbox.push(QString(), frame);
+        inbox.push(Frame{0, Frame::Received, frame});
         QCOMPARE(count, 2 + round);
         for (int i = 0; i < framesToSignal; ++i)
-            inbox.push(QString(), frame);
+            inbox.push(Frame{0, Frame::Received, frame});
         QCOMPARE(count, 2 + round);
         QCOMPARE(inbox.takeAll().size(), size_t(2 * framesToSignal));
     }
@@ -143,15 +143,15 @@ void TestFrameInbox::portions()
     auto frameBytes = [&sizes](int i) { return QByteArray(sizes[i], char('a' + i)); };
     FrameInbox inbox;
     for (int i = 0; i < sizes.size(); ++i)
-        inbox.push(QString::number(i), frameBytes(i));
+        inbox.push(Frame{i, Frame::Received, frameBytes(i)});
     int next = 0;
     for (int t = 0; t < framesPerTake.size(); ++t) {
         bool more = true;
-        const std::vector<FrameInbox::Frame> frames = inbox.take(maxBytes, &more);
+        const std::vector<Frame> frames = inbox.take(maxBytes, &more);
         QCOMPARE(int(frames.size()), framesPerTake[t]);
-        for (const FrameInbox::Frame &frame : frames) {
-            QCOMPARE(frame.timeStamp, QString::number(next));
-            QCOMPARE(frame.data, frameBytes(next));
+        for (const Frame &frame : frames) {
+            QCOMPARE(frame.timeMs, qint64(next));
+            QCOMPARE(frame.bytes, frameBytes(next));
             ++next;
         }
         QCOMPARE(more, t + 1 < framesPerTake.size());
@@ -181,14 +181,13 @@ void TestFrameInbox::streamFromAnotherThreadArrivesWholeAndInOrder()
         Qt::DirectConnection);
     std::thread worker([&inbox, sizeCycle] {
         for (int i = 0; i < FRAMES; ++i)
-            inbox.push(QString::number(i), testFrame(i, sizeCycle));
+            inbox.push(Frame{i, Frame::Received, testFrame(i, sizeCycle)});
     });
     int next = 0;
     bool ok = true;
     while (next < FRAMES && ok) {
-        for (FrameInbox::Frame &frame : inbox.take(portion)) {
-            ok = ok && frame.timeStamp == QString::number(next)
-                 && frame.data == testFrame(next, sizeCycle);
+        for (Frame &frame : inbox.take(portion)) {
+            ok = ok && frame.timeMs == qint64(next) && frame.bytes == testFrame(next, sizeCycle);
             ++next;
         }
     }

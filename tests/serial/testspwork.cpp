@@ -60,7 +60,7 @@ void dropDataBitRefusals(QtMsgType type, const QMessageLogContext &context, cons
         previousHandler(type, context, text);
 }
 
-struct Frame
+struct ShownFrame
 {
     QString timeStamp;
     QByteArray data;
@@ -118,7 +118,7 @@ private:
     QList<bool> results;
     QStringList failures; // the reasons reported before each failed result
     int losses = 0;
-    QList<Frame> frames;
+    QList<ShownFrame> frames;
     QList<qint64> fileProgress;
     QList<FileSendEnd> fileEnds;
 };
@@ -191,8 +191,9 @@ void TestSpWork::launchWorker()
         worker, &SpWork::portLost, relay.get(), [this] { ++losses; }, Qt::QueuedConnection);
     connect(
         worker, &SpWork::newFrame, relay.get(),
-        [this](const QString &stamp, const QByteArray &data) {
-            frames << Frame{stamp, data};
+        [this](const Frame &frame) {
+            // As the receive area shows it.
+            frames << ShownFrame{frameTimeText(frame.timeMs), frame.bytes};
         },
         Qt::QueuedConnection);
     thread->start();
@@ -231,7 +232,7 @@ QJsonObject TestSpWork::fileRoot() const
 QStringList TestSpWork::frameData() const
 {
     QStringList out;
-    for (const Frame &f : frames)
+    for (const ShownFrame &f : frames)
         out << QString::fromLatin1(f.data);
     return out;
 }
@@ -308,7 +309,7 @@ void TestSpWork::startReportsOnceAndStoresParameters()
 
     // Both objects were made by start() on the worker thread, and the idle timer only after a
     // successful open. The worker is idle now, so its children can be looked at from here.
-    const auto ports = worker->findChildren<QSerialPort *>(QString(), Qt::FindDirectChildrenOnly);
+    const auto ports = worker->findChildren<QSerialPort *>();
     QCOMPARE(ports.size(), 1);
     QCOMPARE(ports.first()->thread(), thread.get());
     QCOMPARE(ports.first()->isOpen(), ok);
@@ -425,7 +426,7 @@ void TestSpWork::splitterIntervalReachesRunningWorker()
     // Two chunks a known few milliseconds apart, well inside the 15 ms idle flush: only an
     // interval of 0 cuts between them. The second byte is written on the worker thread, right
     // after the worker took the first, so the gap cannot shrink however the machine is loaded.
-    QSerialPort *port = worker->findChild<QSerialPort *>(QString(), Qt::FindDirectChildrenOnly);
+    QSerialPort *port = worker->findChild<QSerialPort *>();
     QVERIFY(port);
     std::atomic<int> reads{0};
     PtyPair *device = pty.get();
@@ -445,7 +446,7 @@ void TestSpWork::closeDeliversTheFrameBeingCut()
     // Close from inside the read, on the worker thread, so the close certainly comes before the
     // idle flush; the buffered bytes must still be delivered.
     SpWork *w = worker;
-    QSerialPort *port = worker->findChild<QSerialPort *>(QString(), Qt::FindDirectChildrenOnly);
+    QSerialPort *port = worker->findChild<QSerialPort *>();
     QVERIFY(port);
     ScopedConnection hook{connect(port, &QSerialPort::readyRead, port, [w] { w->closeSp(); })};
     QVERIFY(pty->write("tail"));
@@ -471,7 +472,7 @@ void TestSpWork::hangUpDeliversEveryByteReadThenReportsLoss()
 
     // The device ends right after the worker took the last bytes the system had for it, while
     // the frame is still being cut (the system itself drops what was not read at a hang-up).
-    QSerialPort *port = worker->findChild<QSerialPort *>(QString(), Qt::FindDirectChildrenOnly);
+    QSerialPort *port = worker->findChild<QSerialPort *>();
     QVERIFY(port);
     PtyPair *device = pty.get();
     ScopedConnection hook{connect(port, &QSerialPort::readyRead, port, [device] {
@@ -480,7 +481,7 @@ void TestSpWork::hangUpDeliversEveryByteReadThenReportsLoss()
     })};
     QByteArray data(600, '\0');
     QRandomGenerator(12).fillRange(reinterpret_cast<quint32 *>(data.data()), data.size() / 4);
-    QList<Frame> framesAtLoss;
+    QList<ShownFrame> framesAtLoss;
     ScopedConnection atLoss{connect(
         worker, &SpWork::portLost, relay.get(), [&] { framesAtLoss = frames; },
         Qt::QueuedConnection)};
@@ -490,7 +491,7 @@ void TestSpWork::hangUpDeliversEveryByteReadThenReportsLoss()
 
     // Every byte read came out as frames before the loss was reported.
     QByteArray delivered;
-    for (const Frame &f : framesAtLoss)
+    for (const ShownFrame &f : framesAtLoss)
         delivered += f.data;
     QCOMPARE(delivered.toHex(), data.toHex());
     syncWithWorker();
@@ -524,7 +525,8 @@ void TestSpWork::conservesEveryByteOfLongStream()
     QObject collector; // gone before the counters it writes to
     connect(
         worker, &SpWork::newFrame, &collector,
-        [&](const QString &, const QByteArray &frame) {
+        [&](const Frame &shown) {
+            const QByteArray &frame = shown.bytes;
             received.addData(frame);
             receivedBytes += frame.size();
             emptyFrames += frame.isEmpty() ? 1 : 0;

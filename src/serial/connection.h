@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+/**
+ * One link to a device, whatever carries it: a serial port now, a TCP client or server, a UDP
+ * peer or an RFC 2217 port later. The serial worker (SpWork) reads, cuts frames and writes
+ * through this interface alone, so a new kind of link is one more implementation of it.
+ *
+ * Event-driven, as QIODevice is: readyRead() says bytes wait, read() takes them all. A link that
+ * can hand over bytes faster than its notifier wakes (a busy serial line) also offers
+ * readWaiting(), a non-blocking read straight into the caller's buffer. Everything here runs on
+ * the thread that owns the connection (the worker's).
+ *
+ * A later reader that blocks in poll()/read() on a thread of its own fits the same shape: it
+ * would hand its batches to the worker's chunk intake instead of raising readyRead(), and the
+ * rest (splitter, takeover, writes) stays as it is.
+ */
+class Connection : public QObject
+{
+    Q_OBJECT
+public:
+    /** The line controls a link may offer; see lineControls(). */
+    enum LineControl {
+        NoLineControl = 0,
+        DataTerminalReady = 1,
+        RequestToSend = 2,
+        Break = 4,
+    };
+    Q_DECLARE_FLAGS(LineControls, LineControl)
+
+    /**
+     * The line settings the port panel offers, as its texts. A link without a line of its own (a
+     * network socket) ignores them; one that sets them remotely (RFC 2217) passes them on.
+     */
+    struct LineSettings
+    {
+        QString baudRate;
+        QString dataBits;
+        QString stopBits;
+        QString parity;
+        QString flowControl;
+    };
+
+    using QObject::QObject;
+    ~Connection() override = default;
+
+    /** What the link reaches: a port name, a host and port. */
+    virtual QString target() const = 0;
+
+    /**
+     * Opens the link. False when it did not open; openFailure() then says why in the words that
+     * follow "<target>打开失败：" (empty when a setting was refused and there is nothing to say).
+     */
+    virtual bool open() = 0;
+    virtual QString openFailure() const = 0;
+    virtual bool isOpen() const = 0;
+    /** Closes the link; what waits unread is dropped. Raises no lost(). */
+    virtual void close() = 0;
+
+    /** Bytes that wait to be read now. */
+    virtual qint64 bytesAvailable() const = 0;
+    /** Everything that waits, at once. */
+    virtual QByteArray read() = 0;
+    /**
+     * Reads what the system holds straight into buffer without going through the link's own
+     * buffering, without blocking: the count read, 0 when nothing waits (or the link cannot do
+     * this). Only after read() emptied the link's own buffer.
+     */
+    virtual qint64 readWaiting(char *buffer, qint64 size)
+    {
+        Q_UNUSED(buffer)
+        Q_UNUSED(size)
+        return 0;
+    }
+    /** Queues bytes; the count queued, -1 on refusal. bytesWritten() reports them going out. */
+    virtual qint64 write(const QByteArray &data) = 0;
+    /** Bytes queued and not written yet. */
+    virtual qint64 bytesToWrite() const = 0;
+
+    /** The line's rate in bits per second, for pacing a file; 0 when the link has none. */
+    virtual int lineRate() const { return 0; }
+
+    /** Which of the line controls this link honours. */
+    virtual LineControls lineControls() const { return NoLineControl; }
+    /** Sets a line control; false when the link refused it (its reason is logged). */
+    virtual bool setDataTerminalReady(bool on)
+    {
+        Q_UNUSED(on)
+        return false;
+    }
+    virtual bool setRequestToSend(bool on)
+    {
+        Q_UNUSED(on)
+        return false;
+    }
+    virtual bool setBreakEnabled(bool on)
+    {
+        Q_UNUSED(on)
+        return false;
+    }
+
+signals:
+    void readyRead();
+    void bytesWritten(qint64 count);
+    /**
+     * The device went away (a removed adapter, a hung-up line, a peer that closed). The link is
+     * still open when this comes, so that what it read can be taken first; the owner closes it.
+     */
+    void lost(QString why);
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(Connection::LineControls)

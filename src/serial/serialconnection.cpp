@@ -1,0 +1,141 @@
+#include "serial/serialconnection.h"
+
+#include "serial/portsettings.h"
+
+#include <QDebug>
+
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#include <unistd.h>
+#endif
+
+SerialConnection::SerialConnection(const QString &portName, const LineSettings &settings,
+                                   QObject *parent)
+    : Connection(parent), portName(portName), settings(settings), port(new QSerialPort(this))
+{
+    connect(port, &QSerialPort::readyRead, this, &Connection::readyRead);
+    connect(port, &QSerialPort::bytesWritten, this, &Connection::bytesWritten);
+    connect(port, &QSerialPort::errorOccurred, this, &SerialConnection::onError);
+}
+
+bool SerialConnection::open()
+{
+    failure = OpenFailure();
+    const PortSettings parsed =
+        parsePortSettings(portName, settings.baudRate, settings.dataBits, settings.stopBits,
+                          settings.parity, settings.flowControl);
+    if (parsed.refused != RefusedPortSetting::None) {
+        qDebug("%s", refusedPortSettingMessage(parsed.refused));
+        return false;
+    }
+    port->setPortName(parsed.portName);
+    port->setBaudRate(parsed.baudRate, QSerialPort::AllDirections);
+    port->setDataBits(parsed.dataBits);
+    port->setStopBits(parsed.stopBits);
+    port->setParity(parsed.parity);
+    port->setFlowControl(parsed.flowControl);
+
+    if (!port->open(QIODevice::ReadWrite)) {
+        qDebug("Failed to open port %s, error: %s", portName.toLocal8Bit().constData(),
+               port->errorString().toLocal8Bit().constData());
+        failure = {port->error(), port->errorString(),
+                   port->error() == QSerialPort::PermissionError && portAccessDenied(portName)};
+        return false;
+    }
+    // Whatever the driver collected before we owned the port belongs to nobody.
+    port->clear(QSerialPort::AllDirections);
+    return true;
+}
+
+QString SerialConnection::openFailure() const
+{
+    return openFailureReason(failure);
+}
+
+void SerialConnection::close()
+{
+    // Closing a line that is gone raises errors of its own, which must not count as a loss.
+    const QSignalBlocker quiet(this);
+    port->close();
+}
+
+QByteArray SerialConnection::read()
+{
+    // Exactly what the port holds: readAll() allocates a larger buffer, grows it for a second
+    // try and shrinks it again, a copy and three allocations per notification.
+    return port->read(port->bytesAvailable());
+}
+
+qint64 SerialConnection::readWaiting(char *buffer, qint64 size)
+{
+#ifdef Q_OS_UNIX
+    // Nothing there, or the line failed: the port sees it at its next look and reports it.
+    const ssize_t n = ::read(int(port->handle()), buffer, size_t(size));
+    return n > 0 ? qint64(n) : 0;
+#else
+    Q_UNUSED(buffer)
+    Q_UNUSED(size)
+    return 0;
+#endif
+}
+
+Connection::LineControls SerialConnection::lineControls() const
+{
+    LineControls controls = DataTerminalReady | Break;
+    // Under hardware flow control RTS belongs to the driver, which refuses to have it set.
+    if (port->flowControl() != QSerialPort::HardwareControl)
+        controls |= RequestToSend;
+    return controls;
+}
+
+bool SerialConnection::setDataTerminalReady(bool on)
+{
+    if (port->setDataTerminalReady(on))
+        return true;
+    // A port without modem lines (a pseudo-terminal, some adapters) refuses them; that costs
+    // nothing else, so it is only logged and the port's error is cleared again.
+    qDebug("DTR not set: %s", qUtf8Printable(port->errorString()));
+    port->clearError();
+    return false;
+}
+
+bool SerialConnection::setRequestToSend(bool on)
+{
+    if (port->setRequestToSend(on))
+        return true;
+    qDebug("RTS not set: %s", qUtf8Printable(port->errorString()));
+    port->clearError();
+    return false;
+}
+
+bool SerialConnection::setBreakEnabled(bool on)
+{
+    if (port->setBreakEnabled(on))
+        return true;
+    // Ending a break on a line that is going away says nothing worth logging.
+    if (on)
+        qDebug("break not sent: %s", qUtf8Printable(port->errorString()));
+    port->clearError();
+    return false;
+}
+
+void SerialConnection::onError(QSerialPort::SerialPortError error)
+{
+    const bool hungUp = lineHungUp();
+    if (!portErrorMeansLoss(error, hungUp))
+        return;
+    // After a hang-up the port's error text is whatever the system said last, often unrelated.
+    emit lost(hungUp ? QStringLiteral("hang-up") : port->errorString());
+}
+
+bool SerialConnection::lineHungUp() const
+{
+#ifdef Q_OS_UNIX
+    // After a hang-up every read returns nothing and the line stays readable, so the port would
+    // report the same read error again at once, for ever.
+    pollfd line{int(port->handle()), POLLIN, 0};
+    return ::poll(&line, 1, 0) > 0 && (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+#else
+    return false;
+#endif
+}

@@ -108,6 +108,10 @@
         <source>文件在发送中变短了</source>
         <translation>The file got shorter while being sent</translation>
     </message>
+    <message>
+        <source>不是普通文件，无法发送</source>
+        <translation>Not a regular file; it cannot be sent</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

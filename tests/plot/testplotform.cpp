@@ -29,6 +29,7 @@ private slots:
     void keepsItsContentsAndSizeAndReadsOnlyWhileOpen();
     void leavesTheReceiveAreaAsItIs();
     void drawsSeriesInTheirColoursAndLegendToggles();
+    void drawsValuesAtTheEndsOfTheRange();
     void pauseFreezesTheViewAndWheelZooms();
     void exportsCsv();
     void exportRefusals();
@@ -220,6 +221,21 @@ void TestPlotForm::drawsSeriesInTheirColoursAndLegendToggles()
 
     QTest::mouseClick(entry, Qt::LeftButton, {}, QPoint(4, entry->height() / 2));
     QVERIFY(pixelsOf(picture(canvas), second) > 100);
+}
+
+// The span from -1e308 to 1e308 is beyond the largest double; the plot must still draw both.
+void TestPlotForm::drawsValuesAtTheEndsOfTheRange()
+{
+    PlotForm form(1.0f);
+    QVERIFY(showAtUsualSize(form));
+    for (int i = 0; i < 20; ++i) {
+        form.addFrame(stamp(36000000 + i * 100),
+                      i % 2 ? "big=1e308 neg=-1e308\r\n" : "big=1.5e308 neg=-1.7e308\r\n", true);
+    }
+    form.catchUp();
+    const QImage image = picture(form.findChild<PlotCanvas *>());
+    QVERIFY2(pixelsOf(image, PlotCanvas::seriesColor(0)) > 20, "big is drawn");
+    QVERIFY2(pixelsOf(image, PlotCanvas::seriesColor(1)) > 20, "neg is drawn");
 }
 
 void TestPlotForm::pauseFreezesTheViewAndWheelZooms()

@@ -371,6 +371,10 @@ Time left %4</translation>
         <source>累加和(1字节)</source>
         <translation>Sum (1 byte)</translation>
     </message>
+    <message>
+        <source>配置文件无法写入，本次设置不会保存</source>
+        <translation>Settings file cannot be written; settings of this run will not be saved</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowUi</name>

@@ -189,6 +189,7 @@ private:
     void stopReconnecting();
     QPoint toastAnchor() const;
     void restoreOptions();
+    void recvFileWriteFailed(const QString &reason);
     void showConfigLoadNotice();
 
     // Receive area's menu, find bar and keys (recvareamenu.cpp).

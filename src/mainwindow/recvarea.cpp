@@ -85,3 +85,13 @@ void MainWindow::on_recvToFileCheckBox_clicked()
         box->setChecked(false);
     }
 }
+
+void MainWindow::recvFileWriteFailed(const QString &reason)
+{
+    // The file is closed already; a log with a hole in it is not worth going on with.
+    QCheckBox *box = ui->recvToFileCheckBox;
+    box->setChecked(false);
+    recvPipeline->closeRecvFile();
+    showToast(tr("写入文件失败：%1").arg(reason), scaled(150), box->x() - scaled(30),
+              box->y() - box->height() - scaled(30), false);
+}

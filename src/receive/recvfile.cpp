@@ -45,7 +45,12 @@ void RecvFileWriter::flush()
 {
     if (pending.isEmpty() || !file.isOpen())
         return;
-    file.write(pending);
-    file.flush();
+    const bool ok = file.write(pending) == pending.size() && file.flush();
     pending.clear();
+    if (ok)
+        return;
+    const QString reason = file.errorString();
+    file.close(); // what the failed write left in Qt's buffer goes with it
+    if (onFailure)
+        onFailure(reason);
 }

@@ -23,10 +23,15 @@ RecvPipeline::RecvPipeline(RecvDisplay *display, const Clock *clock, QObject *pa
     // Queued even when pushed on this thread, so a frame is never handled inside push().
     connect(&frameInbox, &FrameInbox::framesWaiting, this, &RecvPipeline::takeArrivedFrames,
             Qt::QueuedConnection);
+    recvFile.setFailureHandler([this](const QString &reason) {
+        fileFlushDueAt = -1;
+        emit recvFileFailed(reason);
+    });
 }
 
 RecvPipeline::~RecvPipeline()
 {
+    recvFile.setFailureHandler(nullptr); // nobody left to tell
     recvFile.close();
 }
 

@@ -153,6 +153,8 @@ public:
 signals:
     /** A received frame has been handled; for what else follows each frame (auto reply). */
     void frameReceived(const QString &timeStamp, const QByteArray &data);
+    /** A write to the receive file failed; the file has been closed. */
+    void recvFileFailed(const QString &reason);
 
 private:
     struct PendingFrame

@@ -375,6 +375,10 @@ Time left %4</translation>
         <source>配置文件无法写入，本次设置不会保存</source>
         <translation>Settings file cannot be written; settings of this run will not be saved</translation>
     </message>
+    <message>
+        <source>写入文件失败：%1</source>
+        <translation>Writing the file failed: %1</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowUi</name>

@@ -53,6 +53,8 @@ private slots:
     void receiveFileLines_data();
     void receiveFileLines();
     void receiveFileRefusals();
+    void failedWriteEndsTheReceiveFile_data();
+    void failedWriteEndsTheReceiveFile();
     void binaryCaptureDecodesToTheSentBytes();
 
 private:
@@ -536,6 +538,57 @@ void TestRecvDisplay::receiveFileRefusals()
     // Nothing is written while the option is off.
     w->handleNewRecvFrame("10:00:00.000", "abc");
     QCoreApplication::processEvents();
+}
+
+void TestRecvDisplay::failedWriteEndsTheReceiveFile_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("text") << QString();
+}
+
+// A full disk: every write fails with ENOSPC. The box used to stay ticked while nothing reached
+// the file.
+void TestRecvDisplay::failedWriteEndsTheReceiveFile()
+{
+    QFETCH(QString, filter);
+    if (!QFileInfo(QStringLiteral("/dev/full")).exists())
+        QSKIP("needs /dev/full");
+    MainWindowFixture f;
+    MainWindow *w = f.createWindow();
+    setOptions(f, false, true);
+    DialogSeam::answerNextSaveFileName(QStringLiteral("/dev/full"));
+    auto *box = f.widget<QCheckBox>("recvToFileCheckBox");
+    box->click();
+    QVERIFY(box->isChecked()); // it opens like any file
+
+    feed(w, {{true, "abc\r\n"}});
+    QCoreApplication::processEvents();
+    QVERIFY(!box->isChecked());
+    auto *toast = f.widget<QLabel>("toastLabel");
+    QVERIFY(toast->isVisible());
+    QVERIFY2(toast->text().startsWith(QStringLiteral("写入文件失败：")), qPrintable(toast->text()));
+    QVERIFY2(toast->text().contains(QStringLiteral("No space left on device")),
+             qPrintable(toast->text()));
+    QVERIFY(toast->styleSheet().contains(QLatin1String("#d32f2f;")));
+
+    // Said once; what follows is shown and nothing more is tried.
+    toast->hide();
+    feed(w, {{true, "def\r\n"}});
+    QCoreApplication::processEvents();
+    QVERIFY(!toast->isVisible());
+    QVERIFY(viewText(f).contains(QStringLiteral("def")));
+
+    // The box works as before afterwards.
+    const QString path = f.dir.filePath("after.txt");
+    DialogSeam::answerNextSaveFileName(path);
+    box->click();
+    QVERIFY(box->isChecked());
+    feed(w, {{true, "ghi"}});
+    QCoreApplication::processEvents();
+    QVERIFY(box->isChecked());
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.readAll().endsWith("收: ghi\n"));
 }
 
 void TestRecvDisplay::binaryCaptureDecodesToTheSentBytes()

@@ -4,6 +4,7 @@
 #include "plot/plotaxis.h"
 #include "plot/plotdata.h"
 #include "plot/plotrasterizer.h"
+#include "util/bidicontrols.h"
 
 #include <QMouseEvent>
 #include <QMutexLocker>
@@ -358,7 +359,8 @@ void PlotCanvas::drawReadout(QPainter &painter, const View &view, const std::vec
         if (at < points.firstIndex())
             continue;
         const double value = points.valueAt(at);
-        lines << data.seriesName(s) + QStringLiteral(": ") + QString::number(value, 'g', 12);
+        lines << withVisibleBidiControls(data.seriesName(s)) + QStringLiteral(": ")
+                     + QString::number(value, 'g', 12);
         colors << seriesColor(s);
         const QPointF dot(view.xOf(points.keyAt(at)), view.yOf(value));
         // Compared as it is: a value far off the scale has no integer position.

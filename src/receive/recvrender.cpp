@@ -2,6 +2,7 @@
 
 #include "app/uilanguage.h"
 #include "sending/hexconvert.h"
+#include "util/bidicontrols.h"
 
 #include <QCoreApplication>
 
@@ -113,8 +114,8 @@ RecvRun frameRun(FrameLayout layout, bool received, const QString &timeStamp,
     if (received && recvHex)
         run.text = bytesToHex(data);
     else if (layout == FrameLayout::Continuation && asArrived)
-        run.text = plainLineBreaks(bytesToText(data));
+        run.text = withVisibleBidiControls(plainLineBreaks(bytesToText(data)));
     else
-        run.text = bytesToDisplayText(data);
+        run.text = withVisibleBidiControls(bytesToDisplayText(data));
     return run;
 }

@@ -30,6 +30,7 @@ private slots:
     void leavesTheReceiveAreaAsItIs();
     void drawsSeriesInTheirColoursAndLegendToggles();
     void drawsValuesAtTheEndsOfTheRange();
+    void legendShowsBidiControlsAsMarks();
     void pauseFreezesTheViewAndWheelZooms();
     void exportsCsv();
     void exportRefusals();
@@ -236,6 +237,17 @@ void TestPlotForm::drawsValuesAtTheEndsOfTheRange()
     const QImage image = picture(form.findChild<PlotCanvas *>());
     QVERIFY2(pixelsOf(image, PlotCanvas::seriesColor(0)) > 20, "big is drawn");
     QVERIFY2(pixelsOf(image, PlotCanvas::seriesColor(1)) > 20, "neg is drawn");
+}
+
+// A name with an override in it would turn its legend entry around ("RTL" read as "LTR").
+void TestPlotForm::legendShowsBidiControlsAsMarks()
+{
+    PlotForm form(1.0f);
+    QVERIFY(showAtUsualSize(form));
+    form.addFrame(stamp(36000000), "\xe2\x80\xaeLTR=1 \xe2\x81\xa6x\xe2\x81\xa9=2\r\n", true);
+    form.catchUp();
+    QVERIFY(legendEntry(form, "<U+202E>LTR"));
+    QVERIFY(legendEntry(form, "<U+2066>x<U+2069>"));
 }
 
 void TestPlotForm::pauseFreezesTheViewAndWheelZooms()

@@ -23,11 +23,14 @@ QString recvFileLine(bool frameLines, bool received, bool recvHex, bool withHead
     return line;
 }
 
-bool RecvFileWriter::open(const QString &fileName)
+bool RecvFileWriter::open(const QString &fileName, Mode newMode)
 {
     close();
+    mode = newMode;
     file.setFileName(fileName);
-    return file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate);
+    // A raw capture must not have its line ends translated (Windows).
+    const QIODevice::OpenMode text = mode == Mode::Text ? QIODevice::Text : QIODevice::NotOpen;
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate | text);
 }
 
 void RecvFileWriter::close()
@@ -39,6 +42,11 @@ void RecvFileWriter::close()
 void RecvFileWriter::append(const QString &line)
 {
     pending += line.toUtf8();
+}
+
+void RecvFileWriter::appendRaw(const QByteArray &bytes)
+{
+    pending += bytes;
 }
 
 void RecvFileWriter::flush()

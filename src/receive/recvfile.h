@@ -20,19 +20,27 @@ QString recvFileLine(bool frameLines, bool received, bool recvHex, bool withHead
  * write per flush(), which the window calls once it has handled the frames of one pass of the
  * event loop, so a flood of small frames does not cost a system call each. GUI thread.
  *
+ * A text file holds the lines of recvFileLine(); a raw capture holds every received byte as it
+ * came and nothing else, so that it stays exact beyond what the frame cache keeps.
+ *
  * The first write that fails (a full disk) closes the file, drops what waited and calls the
  * failure handler with the system's reason: a log with a hole in it is worse than none.
  */
 class RecvFileWriter
 {
 public:
-    /** Opens (truncating) for writing in text mode. False when it cannot be opened. */
-    bool open(const QString &fileName);
+    enum class Mode { Text, Raw };
+
+    /** Opens (truncating) for writing, in text mode unless raw. False when it cannot be opened. */
+    bool open(const QString &fileName, Mode mode = Mode::Text);
     bool isOpen() const { return file.isOpen(); }
+    bool isRaw() const { return mode == Mode::Raw; }
     void close();
 
     /** Queues a line (UTF-8); it reaches the file at the next flush(). */
     void append(const QString &line);
+    /** Queues bytes as they are (raw capture). */
+    void appendRaw(const QByteArray &bytes);
     /** Writes and flushes what was queued. */
     void flush();
     bool hasPending() const { return !pending.isEmpty(); }
@@ -46,5 +54,6 @@ public:
 private:
     QFile file;
     QByteArray pending;
+    Mode mode = Mode::Text;
     std::function<void(const QString &)> onFailure;
 };

@@ -184,6 +184,15 @@ void RecvPipeline::writeFrameToFile(bool received, const QString &timeStamp, con
 {
     if (!recvFile.isOpen())
         return;
+    if (recvFile.isRaw()) {
+        // The received bytes only, as they came; nothing of the view goes into a raw capture.
+        if (!received || data.isEmpty())
+            return;
+        recvFile.appendRaw(data);
+        if (fileFlushDueAt < 0)
+            fileFlushDueAt = clock->msecs();
+        return;
+    }
     const QString line =
         recvFileLine(isAutoSplitterFrame, received, recvHex, needRecvHeader, timeStamp, data);
     verboseDebug() << line;
@@ -393,9 +402,9 @@ void RecvPipeline::clear()
     rearm();
 }
 
-bool RecvPipeline::openRecvFile(const QString &fileName)
+bool RecvPipeline::openRecvFile(const QString &fileName, RecvFileWriter::Mode mode)
 {
-    return recvFile.open(fileName);
+    return recvFile.open(fileName, mode);
 }
 
 void RecvPipeline::closeRecvFile()

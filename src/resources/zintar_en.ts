@@ -376,6 +376,10 @@ Time left %4</translation>
         <translation>Settings file cannot be written; settings of this run will not be saved</translation>
     </message>
     <message>
+        <source>原始数据 (*.bin)</source>
+        <translation>Raw data (*.bin)</translation>
+    </message>
+    <message>
         <source>写入文件失败：%1</source>
         <translation>Writing the file failed: %1</translation>
     </message>

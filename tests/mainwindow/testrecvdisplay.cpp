@@ -53,6 +53,8 @@ private slots:
     void receiveFileLines_data();
     void receiveFileLines();
     void receiveFileRefusals();
+    void rawCaptureHoldsTheReceivedBytesOnly_data();
+    void rawCaptureHoldsTheReceivedBytesOnly();
     void failedWriteEndsTheReceiveFile_data();
     void failedWriteEndsTheReceiveFile();
     void binaryCaptureDecodesToTheSentBytes();
@@ -540,10 +542,44 @@ void TestRecvDisplay::receiveFileRefusals()
     QCoreApplication::processEvents();
 }
 
+void TestRecvDisplay::rawCaptureHoldsTheReceivedBytesOnly_data()
+{
+    QTest::addColumn<bool>("hex");
+    QTest::addColumn<bool>("frameLines");
+    QTest::newRow("text lines") << false << true;
+    QTest::newRow("continuous hex") << true << false;
+}
+
+// The second filter of the dialog: every received byte as it came, whatever the view shows, and
+// nothing else (no sent frames, no time stamps, no marks).
+void TestRecvDisplay::rawCaptureHoldsTheReceivedBytesOnly()
+{
+    QFETCH(bool, hex);
+    QFETCH(bool, frameLines);
+    MainWindowFixture f;
+    MainWindow *w = f.createWindow();
+    setOptions(f, hex, frameLines, QStringLiteral("nothing matches this"));
+    const QString path = f.dir.filePath("capture.bin");
+    DialogSeam::answerNextSaveFileName(path, QStringLiteral("原始数据 (*.bin)"));
+    auto *box = f.widget<QCheckBox>("recvToFileCheckBox");
+    box->click();
+    QVERIFY(box->isChecked());
+    const QByteArray first("ab\r\n\0c\xff\xfe\n", 9);
+    const QByteArray second("\xe2\x80\xae\r");
+    feed(w, {{true, first}, {false, "AT\r\n"}, {true, QByteArray()}, {true, second}});
+    QCoreApplication::processEvents();
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), first + second);
+    box->click();
+    QVERIFY(!box->isChecked());
+}
+
 void TestRecvDisplay::failedWriteEndsTheReceiveFile_data()
 {
     QTest::addColumn<QString>("filter");
     QTest::newRow("text") << QString();
+    QTest::newRow("raw") << QStringLiteral("原始数据 (*.bin)");
 }
 
 // A full disk: every write fails with ENOSPC. The box used to stay ticked while nothing reached
@@ -556,7 +592,7 @@ void TestRecvDisplay::failedWriteEndsTheReceiveFile()
     MainWindowFixture f;
     MainWindow *w = f.createWindow();
     setOptions(f, false, true);
-    DialogSeam::answerNextSaveFileName(QStringLiteral("/dev/full"));
+    DialogSeam::answerNextSaveFileName(QStringLiteral("/dev/full"), filter);
     auto *box = f.widget<QCheckBox>("recvToFileCheckBox");
     box->click();
     QVERIFY(box->isChecked()); // it opens like any file

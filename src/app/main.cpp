@@ -105,8 +105,9 @@ int main(int argc, char *argv[])
     QObject::connect(udevMonitor, &UdevPortMonitor::ttyAddedOrRemoved, globalPortInfo,
                      &MySerialPortInfo::refreshPortList);
 #endif
-    auto *deviceChangeFilter = new MyQAbstractNativeEventFilter(globalPortInfo);
-    app.installNativeEventFilter(deviceChangeFilter);
+    // Lives as long as the application object's loop; its destructor takes it off again.
+    MyQAbstractNativeEventFilter deviceChangeFilter(globalPortInfo);
+    app.installNativeEventFilter(&deviceChangeFilter);
 #ifdef Q_OS_LINUX
     auto *portPlaceWatcher =
         new PortPlaceWatcher(devicePlaces, MySerialPortInfo::namedExtraPortPaths(), globalPortInfo);

@@ -105,12 +105,19 @@ void MyConfigure::loadConfig()
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite)) {
         qDebug("could't open projects json");
+        // A file made read-only, or a folder that takes no new file: what the file holds is
+        // still this user's settings, so it is read, but nothing of this run may replace it,
+        // and the user is told.
         fileUsable = false;
-        resetAllDefaults();
-        return;
+        problem = LoadProblem::NotWritable;
+        if (!existed || !file.open(QIODevice::ReadOnly)) {
+            resetAllDefaults();
+            return;
+        }
+    } else {
+        fileUsable = true;
     }
-    fileUsable = true;
-    if (!existed) {
+    if (fileUsable && !existed) {
         // The settings come to hold everything ever typed into the send box, passwords too.
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
@@ -140,8 +147,8 @@ void MyConfigure::loadConfig()
         qDebug("configure json error!");
         resetAllDefaults();
         // Anything else holds the user's rows, rules and history, perhaps damaged by one stray
-        // byte: the first save must not wipe it.
-        if (!content.trimmed().isEmpty())
+        // byte: the first save must not wipe it. (A file this run cannot write is safe anyway.)
+        if (fileUsable && !content.trimmed().isEmpty())
             moveUnparsableFileAside();
         return;
     }

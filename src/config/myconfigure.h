@@ -125,6 +125,9 @@ public:
         NotRegularFile,
         /** The file is larger than MAX_FILE_SIZE; left untouched. */
         TooBig,
+        /** The file (or a new one in its folder) cannot be written: what it holds is read, and
+         *  nothing is saved this run. */
+        NotWritable,
     };
     LoadProblem loadProblem() const { return problem; }
     /** Where an unparsable file was moved (MovedAside only). */

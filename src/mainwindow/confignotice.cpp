@@ -23,6 +23,8 @@ QString loadNoticeText(const MyConfigure &config)
         return MainWindow::tr("配置文件不是普通文件，本次设置不会保存");
     case MyConfigure::LoadProblem::TooBig:
         return MainWindow::tr("配置文件超过16MB，本次设置不会保存");
+    case MyConfigure::LoadProblem::NotWritable:
+        return MainWindow::tr("配置文件无法写入，本次设置不会保存");
     }
     return QString();
 }

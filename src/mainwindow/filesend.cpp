@@ -5,6 +5,7 @@
 
 #include "mainwindow/mainwindowui.h"
 #include "sending/transferpace.h"
+#include "serial/filesendjob.h"
 #include "ui/dialogseam.h"
 
 #include <QComboBox>
@@ -27,6 +28,13 @@ void MainWindow::chooseAndSendFile()
         DialogSeam::getOpenFileName(this, tr("选择要发送的文件"), QString(), tr("所有文件 (*)"));
     if (path.isEmpty())
         return;
+    // Checked before anything opens it: opening a FIFO would hold up the window until another
+    // program opened its other end.
+    const QString refusal = FileSendJob::refusalFor(path);
+    if (!refusal.isEmpty()) {
+        showToast(refusal, scaled(150), at.x(), at.y(), false);
+        return;
+    }
     // Tried here so that the refusal comes at once; the worker opens the file again for itself.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -35,7 +43,6 @@ void MainWindow::chooseAndSendFile()
     }
     const qint64 size = file.size();
     file.close();
-    // Also what devices and pipes report: there is no end to wait for in those.
     if (size == 0) {
         showToast(tr("文件为空"), scaled(150), at.x(), at.y(), false);
         return;

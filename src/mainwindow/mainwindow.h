@@ -180,6 +180,7 @@ private:
     void onWorkerStopped();
     QPoint toastAnchor() const;
     void restoreOptions();
+    void recvFileWriteFailed(const QString &reason);
     void showConfigLoadNotice();
 
     // Receive area's menu, find bar and keys (recvareamenu.cpp).

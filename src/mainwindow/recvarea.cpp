@@ -76,16 +76,33 @@ void MainWindow::on_recvToFileCheckBox_clicked()
         recvPipeline->closeRecvFile();
         return;
     }
+    // The text log, or a raw capture of every received byte as it came.
+    const QString textFilter = tr("本本文件(*txt)");
+    const QString rawFilter = tr("原始数据 (*.bin)");
+    QString chosenFilter;
     const QString fileName =
-        DialogSeam::getSaveFileName(this, tr("保存输出到文件"), QString(), tr("本本文件(*txt)"));
+        DialogSeam::getSaveFileName(this, tr("保存输出到文件"), QString(),
+                                    textFilter + QStringLiteral(";;") + rawFilter, &chosenFilter);
+    const RecvFileWriter::Mode mode =
+        chosenFilter == rawFilter ? RecvFileWriter::Mode::Raw : RecvFileWriter::Mode::Text;
     QString refusal;
     if (fileName.isEmpty())
         refusal = tr("没有选择保存文件");
-    else if (!recvPipeline->openRecvFile(fileName))
+    else if (!recvPipeline->openRecvFile(fileName, mode))
         refusal = tr("打开文件失败");
     if (!refusal.isEmpty()) {
         showToast(refusal, scaled(150), box->x() - scaled(30),
                   box->y() - box->height() - scaled(30), true);
         box->setChecked(false);
     }
+}
+
+void MainWindow::recvFileWriteFailed(const QString &reason)
+{
+    // The file is closed already; a log with a hole in it is not worth going on with.
+    QCheckBox *box = ui->recvToFileCheckBox;
+    box->setChecked(false);
+    recvPipeline->closeRecvFile();
+    showToast(tr("写入文件失败：%1").arg(reason), scaled(150), box->x() - scaled(30),
+              box->y() - box->height() - scaled(30), false);
 }

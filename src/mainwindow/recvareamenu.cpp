@@ -30,6 +30,8 @@ void MainWindow::setUpRecvArea()
 {
     RecvTextEdit *area = ui->recvPlainTextEdit;
     recvFindBar = new RecvFindBar(area, scaleFactor);
+    connect(recvPipeline.get(), &RecvPipeline::recvFileFailed, this,
+            &MainWindow::recvFileWriteFailed);
 
     // The two keys work wherever the keyboard is in the window: there is one receive area.
     auto *findAction =

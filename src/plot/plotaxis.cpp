@@ -5,23 +5,47 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+namespace {
+constexpr double LARGEST = std::numeric_limits<double>::max();
+// The least room a range gets, so that the rows per value of a plot area stay finite.
+constexpr double LEAST_ROOM = 1e-290;
+} // namespace
 
 PlotRange fitValueRange(double min, double max)
 {
+    // Room added beyond the largest double is cut back to it.
     if (!(max > min)) {
         const double room = std::max(std::abs(min) * 0.1, 1.0);
-        return {min - room, min + room};
+        return {std::max(min - room, -LARGEST), std::min(min + room, LARGEST)};
     }
-    const double room = (max - min) * 0.05;
-    return {min - room, max + room};
+    // 5 % of the span, which for values near both ends of the range is itself beyond it.
+    const double room = std::max((max / 2 - min / 2) * 0.1, LEAST_ROOM);
+    return {std::max(min - room, -LARGEST), std::min(max + room, LARGEST)};
+}
+
+PlotValueScale::PlotValueScale(double low, double high, int rows)
+    : lowValue(low), highValue(high), rowsPerHalf((rows - 1) / (high / 2 - low / 2)), rows(rows)
+{
+}
+
+double PlotValueScale::valueAt(double row) const
+{
+    // Between the two ends by the row's share, without their span.
+    const double share = row / (rows - 1);
+    return highValue * (1 - share) + lowValue * share;
 }
 
 PlotValueTicks valueTicks(double low, double high, int maxTicks)
 {
     PlotValueTicks ticks;
-    if (!(high > low) || maxTicks < 1)
+    if (!(high > low) || maxTicks < 1 || !std::isfinite(low) || !std::isfinite(high))
         return ticks;
-    const double rough = (high - low) / maxTicks;
+    // In halves: the span from -1e308 to 1e308 is beyond the largest double.
+    const double rough = (high / 2 - low / 2) / maxTicks * 2;
+    if (!std::isfinite(rough) || !(rough > 0))
+        return ticks;
     double power = std::pow(10.0, std::floor(std::log10(rough)));
     double step = power;
     for (const double m : {1.0, 2.0, 5.0, 10.0}) {
@@ -30,8 +54,10 @@ PlotValueTicks valueTicks(double low, double high, int maxTicks)
             break;
     }
     // Rounding may leave one tick too many.
-    while (std::floor(high / step) - std::ceil(low / step) + 1 > maxTicks)
+    while (std::isfinite(step) && std::floor(high / step) - std::ceil(low / step) + 1 > maxTicks)
         step *= 2;
+    if (!std::isfinite(step) || !(step > 0))
+        return ticks; // near the largest double: no step of this kind fits
     ticks.step = step;
     ticks.first = std::ceil(low / step) * step;
     ticks.count = int(std::floor(high / step) - std::ceil(low / step)) + 1;

@@ -1,15 +1,22 @@
 #include "plot/plotrasterizer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 // Rows and columns this far out are as good as infinitely far, and still convert to integers.
 constexpr double FAR = 1e9;
+// Far enough off for any slope toward it to cross the image where the true one does, to the
+// pixel; near enough for the slope to be a finite number.
+constexpr double FAR_ROW = 1e15;
 
 // The nearest whole number. std::round is a library call, and this runs for every column: here
 // the value is made positive, so that truncating rounds down.
 double nearest(double v)
 {
+    // A row that could not be worked out (NaN) is nowhere on the image, never an integer.
+    if (std::isnan(v))
+        return FAR;
     v = std::clamp(v, -FAR, FAR);
     return double(qint64(v + (FAR + 0.5)) - qint64(FAR));
 }
@@ -83,6 +90,10 @@ void PlotRasterizer::place(double x, double top, double bottom, double firstRow,
 
 void PlotRasterizer::lineTo(double x, double y)
 {
+    // A point off the scale (a row of 1e300, or an infinite one) is taken as one far off in the
+    // same direction, so that the slope toward it stays a number; NaN, which no value gives, as
+    // one far below.
+    y = std::isnan(y) ? FAR_ROW : std::clamp(y, -FAR_ROW, FAR_ROW);
     const double row = nearest(y);
     if (!started || !holding) {
         started = true;

@@ -4,6 +4,7 @@
 #include "plot/plotaxis.h"
 #include "plot/plotdata.h"
 #include "plot/plotrasterizer.h"
+#include "base/bidicontrols.h"
 
 #include <QMouseEvent>
 #include <QMutexLocker>
@@ -45,16 +46,9 @@ struct PlotCanvas::View
     int rows = 1;
     qint64 keysPerColumn = 1;
     qint64 firstColumn = 0;
-    double low = -1;
-    double high = 1;
-    double rowsPerValue = 1; // (rows - 1) / (high - low)
+    PlotValueScale scale{-1, 1, 2};
 
-    void setRange(double newLow, double newHigh)
-    {
-        low = newLow;
-        high = newHigh;
-        rowsPerValue = (rows - 1) / (high - low);
-    }
+    void setRange(double newLow, double newHigh) { scale = PlotValueScale(newLow, newHigh, rows); }
 
     qint64 startKey() const { return firstColumn * keysPerColumn; }
     qint64 endKey() const { return (firstColumn + columns) * keysPerColumn; }
@@ -62,13 +56,10 @@ struct PlotCanvas::View
     {
         return double(key - startKey()) / double(keysPerColumn) - 0.5;
     }
-    double rowOf(double value) const { return (high - value) * rowsPerValue; }
+    double rowOf(double value) const { return scale.rowOf(value); }
     double xOf(qint64 key) const { return area.left() + (columnOf(key) + 0.5) / ratio; }
     double yOf(double value) const { return area.top() + rowOf(value) / ratio; }
-    double valueAtY(int y) const
-    {
-        return high - (y - area.top()) * ratio / (rows - 1) * (high - low);
-    }
+    double valueAtY(int y) const { return scale.valueAt((y - area.top()) * ratio); }
     /** The first key of the column under x. */
     qint64 keyAtX(int x) const
     {
@@ -280,8 +271,8 @@ PlotValueTicks PlotCanvas::layOut(View *view, const std::vector<int> &shown)
         ticks = valueTicks(range.low, range.high, maxTicks);
         int widest = 0;
         for (int i = 0; i < ticks.count; ++i) {
-            widest = std::max(widest, metrics.horizontalAdvance(
-                                          valueTickLabel(ticks.first + i * ticks.step, ticks)));
+            widest =
+                std::max(widest, metrics.horizontalAdvance(valueTickLabel(ticks.value(i), ticks)));
         }
         if (widest == labelWidth)
             break;
@@ -296,7 +287,7 @@ void PlotCanvas::drawAxes(QPainter &painter, const View &view, const PlotValueTi
     const int lineHeight = metrics.height();
     const QRect &area = view.area;
     for (int i = 0; i < ticks.count; ++i) {
-        const double value = ticks.first + i * ticks.step;
+        const double value = ticks.value(i);
         const int y = int(std::round(view.yOf(value)));
         // Filled rather than stroked: a one-pixel rectangle costs a fraction of a line.
         painter.fillRect(QRect(area.left(), y, area.width(), 1), gridColor);
@@ -368,10 +359,12 @@ void PlotCanvas::drawReadout(QPainter &painter, const View &view, const std::vec
         if (at < points.firstIndex())
             continue;
         const double value = points.valueAt(at);
-        lines << data.seriesName(s) + QStringLiteral(": ") + QString::number(value, 'g', 12);
+        lines << withVisibleBidiControls(data.seriesName(s)) + QStringLiteral(": ")
+                     + QString::number(value, 'g', 12);
         colors << seriesColor(s);
         const QPointF dot(view.xOf(points.keyAt(at)), view.yOf(value));
-        if (area.contains(dot.toPoint()))
+        // Compared as it is: a value far off the scale has no integer position.
+        if (QRectF(area).contains(dot))
             painter.fillRect(QRectF(dot.x() - 2, dot.y() - 2, 5, 5), seriesColor(s));
     }
     int boxWidth = 0;

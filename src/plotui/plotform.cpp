@@ -6,6 +6,7 @@
 #include "ui/dialogseam.h"
 #include "ui/scalefactor.h"
 #include "ui/widgetfactory.h"
+#include "base/bidicontrols.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -163,7 +164,8 @@ void PlotForm::addLegendEntries()
     const int swatch = scaled(12);
     for (int s = int(legendBoxes.size()); s < data.seriesCount(); ++s) {
         auto *box = make<QCheckBox>(legendLayout->parentWidget(), "plotLegendCheckBox");
-        box->setText(data.seriesName(s));
+        // As the receive area shows it: a name cannot turn the rest of its line around.
+        box->setText(withVisibleBidiControls(data.seriesName(s)));
         QPixmap colour(swatch, swatch);
         colour.fill(PlotCanvas::seriesColor(s));
         box->setIcon(QIcon(colour));

@@ -24,11 +24,14 @@ QString recvFileLine(bool frameLines, bool received, bool recvHex, bool withHead
     return line;
 }
 
-bool RecvFileWriter::open(const QString &fileName)
+bool RecvFileWriter::open(const QString &fileName, Mode newMode)
 {
     close();
+    mode = newMode;
     file.setFileName(fileName);
-    return file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate);
+    // A raw capture must not have its line ends translated (Windows).
+    const QIODevice::OpenMode text = mode == Mode::Text ? QIODevice::Text : QIODevice::NotOpen;
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate | text);
 }
 
 void RecvFileWriter::close()
@@ -42,11 +45,21 @@ void RecvFileWriter::append(const QString &line)
     pending += line.toUtf8();
 }
 
+void RecvFileWriter::appendRaw(const QByteArray &bytes)
+{
+    pending += bytes;
+}
+
 void RecvFileWriter::flush()
 {
     if (pending.isEmpty() || !file.isOpen())
         return;
-    file.write(pending);
-    file.flush();
+    const bool ok = file.write(pending) == pending.size() && file.flush();
     pending.clear();
+    if (ok)
+        return;
+    const QString reason = file.errorString();
+    file.close(); // what the failed write left in Qt's buffer goes with it
+    if (onFailure)
+        onFailure(reason);
 }

@@ -23,10 +23,15 @@ RecvPipeline::RecvPipeline(RecvDisplay *display, const Clock *clock, QObject *pa
     // Queued even when pushed on this thread, so a frame is never handled inside push().
     connect(&frameInbox, &FrameInbox::framesWaiting, this, &RecvPipeline::takeArrivedFrames,
             Qt::QueuedConnection);
+    recvFile.setFailureHandler([this](const QString &reason) {
+        fileFlushDueAt = -1;
+        emit recvFileFailed(reason);
+    });
 }
 
 RecvPipeline::~RecvPipeline()
 {
+    recvFile.setFailureHandler(nullptr); // nobody left to tell
     recvFile.close();
 }
 
@@ -181,6 +186,15 @@ void RecvPipeline::writeFrameToFile(const Frame &frame)
 {
     if (!recvFile.isOpen())
         return;
+    if (recvFile.isRaw()) {
+        // The received bytes only, as they came; nothing of the view goes into a raw capture.
+        if (!frame.isReceived() || frame.bytes.isEmpty())
+            return;
+        recvFile.appendRaw(frame.bytes);
+        if (fileFlushDueAt < 0)
+            fileFlushDueAt = clock->msecs();
+        return;
+    }
     const QString line = recvFileLine(isAutoSplitterFrame, frame.isReceived(), recvHex,
                                       needRecvHeader, frame.timeMs, frame.bytes);
     verboseDebug() << line;
@@ -390,9 +404,9 @@ void RecvPipeline::clear()
     rearm();
 }
 
-bool RecvPipeline::openRecvFile(const QString &fileName)
+bool RecvPipeline::openRecvFile(const QString &fileName, RecvFileWriter::Mode mode)
 {
-    return recvFile.open(fileName);
+    return recvFile.open(fileName, mode);
 }
 
 void RecvPipeline::closeRecvFile()

@@ -135,8 +135,10 @@ public:
     /** Empties the cache and the display, zeroes the counters. */
     void clear();
 
-    /** Opens (truncating) the receive file; false when it cannot be opened. */
-    bool openRecvFile(const QString &fileName);
+    /** Opens (truncating) the receive file; false when it cannot be opened. A raw capture
+     *  holds the received bytes only, as they came. */
+    bool openRecvFile(const QString &fileName,
+                      RecvFileWriter::Mode mode = RecvFileWriter::Mode::Text);
     void closeRecvFile();
 
     /** Takes every frame as soon as it arrives (auto reply answers at once). */
@@ -155,6 +157,8 @@ public:
 signals:
     /** A received frame has been handled; for what else follows each frame (auto reply). */
     void frameReceived(const Frame &frame);
+    /** A write to the receive file failed; the file has been closed. */
+    void recvFileFailed(const QString &reason);
 
 private:
     struct PendingFrame

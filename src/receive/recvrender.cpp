@@ -2,6 +2,7 @@
 
 #include "base/uilanguage.h"
 #include "sending/hexconvert.h"
+#include "base/bidicontrols.h"
 #include "serial/frame.h"
 
 #include <QCoreApplication>
@@ -114,8 +115,8 @@ RecvRun frameRun(FrameLayout layout, bool received, qint64 timeMs, const QByteAr
     if (received && recvHex)
         run.text = bytesToHex(data);
     else if (layout == FrameLayout::Continuation && asArrived)
-        run.text = plainLineBreaks(bytesToText(data));
+        run.text = withVisibleBidiControls(plainLineBreaks(bytesToText(data)));
     else
-        run.text = bytesToDisplayText(data);
+        run.text = withVisibleBidiControls(bytesToDisplayText(data));
     return run;
 }

@@ -52,8 +52,9 @@ struct RecvRun
 
 /**
  * What one frame shows as. Received frames are shown as hex when recvHex is on, sent frames
- * always as text. A continuation is appended as plain text (plainLineBreaks) when it arrives,
- * and as a paragraph's text (bytesToDisplayText) when the area is rebuilt (asArrived false).
+ * always as text; text shows bidirectional controls as marks (withVisibleBidiControls). A
+ * continuation is appended as plain text (plainLineBreaks) when it arrives, and as a paragraph's
+ * text (bytesToDisplayText) when the area is rebuilt (asArrived false).
  */
 RecvRun frameRun(FrameLayout layout, bool received, qint64 timeMs, const QByteArray &data,
                  bool recvHex, bool asArrived);

@@ -112,6 +112,10 @@
         <source>文件在发送中变短了</source>
         <translation>The file got shorter while being sent</translation>
     </message>
+    <message>
+        <source>不是普通文件，无法发送</source>
+        <translation>Not a regular file; it cannot be sent</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -370,6 +374,18 @@ Time left %4</translation>
     <message>
         <source>累加和(1字节)</source>
         <translation>Sum (1 byte)</translation>
+    </message>
+    <message>
+        <source>配置文件无法写入，本次设置不会保存</source>
+        <translation>Settings file cannot be written; settings of this run will not be saved</translation>
+    </message>
+    <message>
+        <source>原始数据 (*.bin)</source>
+        <translation>Raw data (*.bin)</translation>
+    </message>
+    <message>
+        <source>写入文件失败：%1</source>
+        <translation>Writing the file failed: %1</translation>
     </message>
 </context>
 <context>

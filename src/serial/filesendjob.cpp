@@ -1,6 +1,17 @@
 #include "serial/filesendjob.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+
+QString FileSendJob::refusalFor(const QString &path)
+{
+    const QFileInfo info(path); // follows links: a link to a FIFO is a FIFO
+    if (!info.exists())
+        return QCoreApplication::translate("FileSendJob", "文件无法读取");
+    if (!info.isFile())
+        return QCoreApplication::translate("FileSendJob", "不是普通文件，无法发送");
+    return QString();
+}
 
 qint64 FileSendJob::pieceSizeFor(int baudRate)
 {
@@ -12,6 +23,12 @@ qint64 FileSendJob::pieceSizeFor(int baudRate)
 
 bool FileSendJob::open(const QString &path, int baudRate, QString *failureText)
 {
+    const QString refusal = refusalFor(path);
+    if (!refusal.isEmpty()) {
+        if (failureText)
+            *failureText = refusal;
+        return false;
+    }
     file.setFileName(path);
     // Unbuffered: the pieces are the reads, with no read-ahead copy of the file beside them.
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {

@@ -13,13 +13,22 @@
 class FileSendJob
 {
 public:
+    /**
+     * Why the file at path cannot be sent, in the user's words, or empty when it can. Only a
+     * regular file (or a link to one) is sent: opening a FIFO waits until another program opens
+     * its other end, and a device or a socket has no end to send up to. Looks at the path only,
+     * without opening it, so it never waits.
+     */
+    static QString refusalFor(const QString &path);
+
     /** The size of a piece: about 100 ms of the line at baudRate (10 bits a byte), within
      *  64 bytes and 64 KiB; 4 KiB when the rate is unknown. */
     static qint64 pieceSizeFor(int baudRate);
 
     /**
      * Opens the file and takes its size, which is all that will be sent even if it grows.
-     * Returns false, with why in the user's words, when it cannot be read.
+     * Returns false, with why in the user's words, when it cannot be read or refusalFor() refuses
+     * it; then it is not opened at all.
      */
     bool open(const QString &path, int baudRate, QString *failure);
 

@@ -6,25 +6,29 @@
 
 namespace {
 std::optional<QString> nextSaveFileName;
+QString nextSaveFilter;
 std::optional<QString> nextOpenFileName;
 std::optional<QMessageBox::StandardButton> nextWarning;
 int warnings = 0;
 } // namespace
 
 QString DialogSeam::getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
-                                    const QString &filter)
+                                    const QString &filter, QString *selectedFilter)
 {
     if (nextSaveFileName) {
         const QString answer = *nextSaveFileName;
         nextSaveFileName.reset();
+        if (selectedFilter)
+            *selectedFilter = nextSaveFilter;
         return answer;
     }
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter, selectedFilter);
 }
 
-void DialogSeam::answerNextSaveFileName(const QString &fileName)
+void DialogSeam::answerNextSaveFileName(const QString &fileName, const QString &selectedFilter)
 {
     nextSaveFileName = fileName;
+    nextSaveFilter = selectedFilter;
 }
 
 QString DialogSeam::getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,

@@ -11,10 +11,14 @@ class QWidget;
  */
 namespace DialogSeam {
 
-/** QFileDialog::getSaveFileName, unless an answer was set with answerNextSaveFileName. */
+/**
+ * QFileDialog::getSaveFileName, unless an answer was set with answerNextSaveFileName. The filter
+ * the user chose goes to selectedFilter when it is given.
+ */
 QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
-                        const QString &filter);
-void answerNextSaveFileName(const QString &fileName);
+                        const QString &filter, QString *selectedFilter = nullptr);
+/** The next save dialog answers fileName, with selectedFilter as the filter chosen. */
+void answerNextSaveFileName(const QString &fileName, const QString &selectedFilter = QString());
 
 /** QFileDialog::getOpenFileName, unless an answer was set with answerNextOpenFileName. */
 QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,

@@ -173,6 +173,8 @@ private slots:
     void unusableFileIsLeftAlone();
     void readOnlyDirectoryWritesInPlace_data();
     void readOnlyDirectoryWritesInPlace();
+    void readOnlyFileIsReadAndTold_data();
+    void readOnlyFileIsReadAndTold();
     void filesArePrivate();
     void staleTemporaryFilesAreRemoved();
     void concurrentSavesStayConsistent_data();
@@ -406,6 +408,7 @@ void TestMyConfigure::failedOpenNeverWrites()
     MyConfigure store(path);
     QCOMPARE(snapshot(store), sectionDefaults());
     QVERIFY(!store.isWritable());
+    QCOMPARE(store.loadProblem(), MyConfigure::LoadProblem::NotWritable); // the user is told
 
     store.storeSpConfig(portParams(1));
     store.saveCheckOptConfig();
@@ -853,6 +856,93 @@ void TestMyConfigure::readOnlyDirectoryWritesInPlace()
     } else {
         QCOMPARE(after, content);
     }
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"duru.cfg"});
+}
+
+void TestMyConfigure::readOnlyFileIsReadAndTold_data()
+{
+    QTest::addColumn<bool>("folderWritable");
+    QTest::addColumn<QByteArray>("content");
+    const QByteArray settings = R"({"history": ["old"], "sp": {"baudrate": "9600"}})";
+    QTest::newRow("bug: read-only file") << true << settings;
+    QTest::newRow("bug: read-only file in a read-only folder") << false << settings;
+    // Cannot be moved aside, and need not be: no save of this run replaces it.
+    QTest::newRow("read-only damaged file") << true << QByteArray(R"({"history": ["old",]})");
+}
+
+// A settings file with mode 0444 was not read at all: the window started with the defaults and
+// said nothing. Root writes any file, so a child that runs as nobody plays the user (the folder
+// and the file then belong to nobody).
+void TestMyConfigure::readOnlyFileIsReadAndTold()
+{
+    QFETCH(bool, folderWritable);
+    QFETCH(QByteArray, content);
+    const uid_t nobody = 65534;
+    const bool root = geteuid() == 0;
+    QCOMPARE(chmod(QFile::encodeName(dir->path()).constData(), 0755), 0);
+    QVERIFY(QDir(dir->path()).mkdir("user"));
+    const QString folder = dir->filePath("user");
+    const QString path = folder + "/duru.cfg";
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    const QByteArray folderName = QFile::encodeName(folder);
+    const QByteArray fileName = QFile::encodeName(path);
+    if (root) {
+        QCOMPARE(chown(folderName.constData(), nobody, nobody), 0);
+        QCOMPARE(chown(fileName.constData(), nobody, nobody), 0);
+    }
+    QCOMPARE(chmod(fileName.constData(), 0444), 0);
+    QCOMPARE(chmod(folderName.constData(), folderWritable ? 0755 : 0555), 0);
+
+    // The child reports what it read and whether anything was saved.
+    int report[2];
+    QCOMPARE(pipe(report), 0);
+    const pid_t pid = fork();
+    QVERIFY(pid >= 0);
+    if (pid == 0) {
+        qInstallMessageHandler(nullptr);
+        ::close(report[0]);
+        if (root && (setgid(nobody) != 0 || setuid(nobody) != 0))
+            _exit(3);
+        if (::access(fileName.constData(), R_OK) != 0)
+            _exit(4); // the temporary folder is out of nobody's reach
+        MyConfigure store(path);
+        const bool writable = store.isWritable();
+        store.addHistory("new");
+        const QJsonObject seen{{"problem", int(store.loadProblem())},
+                               {"history", QJsonArray::fromStringList(store.history)},
+                               {"baudrate", store.spConfig().baudrate},
+                               {"writable", writable},
+                               {"saved", store.lastWriteSucceeded()}};
+        const QByteArray text = QJsonDocument(seen).toJson(QJsonDocument::Compact);
+        _exit(::write(report[1], text.constData(), size_t(text.size())) == text.size() ? 0 : 5);
+    }
+    ::close(report[1]);
+    QFile reportFile;
+    QVERIFY(reportFile.open(report[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    const QJsonObject seen = QJsonDocument::fromJson(reportFile.readAll()).object();
+    int status = 0;
+    QCOMPARE(waitpid(pid, &status, 0), pid);
+    QCOMPARE(chmod(folderName.constData(), 0755), 0); // so the temporary folder can go
+    QVERIFY(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 4)
+        QSKIP("the temporary folder cannot be reached as nobody");
+    QCOMPARE(WEXITSTATUS(status), 0);
+
+    QCOMPARE(seen.value("problem").toInt(), int(MyConfigure::LoadProblem::NotWritable));
+    QCOMPARE(seen.value("writable").toBool(), false);
+    QCOMPARE(seen.value("saved").toBool(), false);
+    const bool sound = !content.contains(",]");
+    // What could be read was read; the new history entry lives in this run only.
+    QCOMPARE(seen.value("history").toArray(),
+             sound ? QJsonArray({"new", "old"}) : QJsonArray({"new"}));
+    QCOMPARE(seen.value("baudrate").toString(), QString(sound ? "9600" : "115200"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), content);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"duru.cfg"});
 }
 

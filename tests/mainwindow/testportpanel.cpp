@@ -501,6 +501,10 @@ void TestPortPanel::unusableSettingsFileIsToldAtStart_data()
                                   << QStringLiteral("配置文件损坏，已备份为 duru.cfg.bad-");
     QTest::newRow("FIFO") << "fifo" << QStringLiteral("配置文件不是普通文件，本次设置不会保存");
     QTest::newRow("too big") << "big" << QStringLiteral("配置文件超过16MB，本次设置不会保存");
+    // No file can be made there, not even by root (--user-config with a configuration folder
+    // that cannot be written): this used to go unsaid.
+    QTest::newRow("bug: folder that takes no file")
+        << "unwritable" << QStringLiteral("配置文件无法写入，本次设置不会保存");
 }
 
 void TestPortPanel::unusableSettingsFileIsToldAtStart()
@@ -508,9 +512,11 @@ void TestPortPanel::unusableSettingsFileIsToldAtStart()
     QFETCH(QString, kind);
     QFETCH(QString, notice);
     MainWindowFixture f;
-    const QString path = f.dir.filePath(QStringLiteral("duru.cfg"));
+    QString path = f.dir.filePath(QStringLiteral("duru.cfg"));
     QFile::remove(path);
-    if (kind == "fifo") {
+    if (kind == "unwritable") {
+        path = QStringLiteral("/proc/zintar-no-such-folder/duru.cfg");
+    } else if (kind == "fifo") {
         QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     } else {
         QFile file(path);

@@ -54,6 +54,10 @@ private slots:
     void receiveFileLines_data();
     void receiveFileLines();
     void receiveFileRefusals();
+    void rawCaptureHoldsTheReceivedBytesOnly_data();
+    void rawCaptureHoldsTheReceivedBytesOnly();
+    void failedWriteEndsTheReceiveFile_data();
+    void failedWriteEndsTheReceiveFile();
     void binaryCaptureDecodesToTheSentBytes();
 
 private:
@@ -537,6 +541,91 @@ void TestRecvDisplay::receiveFileRefusals()
     // Nothing is written while the option is off.
     w->handleNewRecvFrame(receivedAt("10:00:00.000", "abc"));
     QCoreApplication::processEvents();
+}
+
+void TestRecvDisplay::rawCaptureHoldsTheReceivedBytesOnly_data()
+{
+    QTest::addColumn<bool>("hex");
+    QTest::addColumn<bool>("frameLines");
+    QTest::newRow("text lines") << false << true;
+    QTest::newRow("continuous hex") << true << false;
+}
+
+// The second filter of the dialog: every received byte as it came, whatever the view shows, and
+// nothing else (no sent frames, no time stamps, no marks).
+void TestRecvDisplay::rawCaptureHoldsTheReceivedBytesOnly()
+{
+    QFETCH(bool, hex);
+    QFETCH(bool, frameLines);
+    MainWindowFixture f;
+    MainWindow *w = f.createWindow();
+    setOptions(f, hex, frameLines, QStringLiteral("nothing matches this"));
+    const QString path = f.dir.filePath("capture.bin");
+    DialogSeam::answerNextSaveFileName(path, QStringLiteral("原始数据 (*.bin)"));
+    auto *box = f.widget<QCheckBox>("recvToFileCheckBox");
+    box->click();
+    QVERIFY(box->isChecked());
+    const QByteArray first("ab\r\n\0c\xff\xfe\n", 9);
+    const QByteArray second("\xe2\x80\xae\r");
+    feed(w, {{true, first}, {false, "AT\r\n"}, {true, QByteArray()}, {true, second}});
+    QCoreApplication::processEvents();
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), first + second);
+    box->click();
+    QVERIFY(!box->isChecked());
+}
+
+void TestRecvDisplay::failedWriteEndsTheReceiveFile_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("text") << QString();
+    QTest::newRow("raw") << QStringLiteral("原始数据 (*.bin)");
+}
+
+// A full disk: every write fails with ENOSPC. The box used to stay ticked while nothing reached
+// the file.
+void TestRecvDisplay::failedWriteEndsTheReceiveFile()
+{
+    QFETCH(QString, filter);
+    if (!QFileInfo(QStringLiteral("/dev/full")).exists())
+        QSKIP("needs /dev/full");
+    MainWindowFixture f;
+    MainWindow *w = f.createWindow();
+    setOptions(f, false, true);
+    DialogSeam::answerNextSaveFileName(QStringLiteral("/dev/full"), filter);
+    auto *box = f.widget<QCheckBox>("recvToFileCheckBox");
+    box->click();
+    QVERIFY(box->isChecked()); // it opens like any file
+
+    feed(w, {{true, "abc\r\n"}});
+    QCoreApplication::processEvents();
+    QVERIFY(!box->isChecked());
+    auto *toast = f.widget<QLabel>("toastLabel");
+    QVERIFY(toast->isVisible());
+    QVERIFY2(toast->text().startsWith(QStringLiteral("写入文件失败：")), qPrintable(toast->text()));
+    QVERIFY2(toast->text().contains(QStringLiteral("No space left on device")),
+             qPrintable(toast->text()));
+    QVERIFY(toast->styleSheet().contains(QLatin1String("#d32f2f;")));
+
+    // Said once; what follows is shown and nothing more is tried.
+    toast->hide();
+    feed(w, {{true, "def\r\n"}});
+    QCoreApplication::processEvents();
+    QVERIFY(!toast->isVisible());
+    QVERIFY(viewText(f).contains(QStringLiteral("def")));
+
+    // The box works as before afterwards.
+    const QString path = f.dir.filePath("after.txt");
+    DialogSeam::answerNextSaveFileName(path);
+    box->click();
+    QVERIFY(box->isChecked());
+    feed(w, {{true, "ghi"}});
+    QCoreApplication::processEvents();
+    QVERIFY(box->isChecked());
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.readAll().endsWith("收: ghi\n"));
 }
 
 void TestRecvDisplay::binaryCaptureDecodesToTheSentBytes()

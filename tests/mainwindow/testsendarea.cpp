@@ -17,6 +17,8 @@
 
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace {
 void quiet(QtMsgType type, const QMessageLogContext &, const QString &msg)
 {
@@ -411,16 +413,22 @@ void TestSendArea::ctrlEnterSendsEnterMakesANewLine()
 void TestSendArea::sendFileRefusals_data()
 {
     QTest::addColumn<bool>("open");
-    QTest::addColumn<QString>("file"); // created with content "x" unless it names a directory
+    // Created with content "x", unless it names a directory ("dir/"), a FIFO ("|fifo") or a
+    // path of the system ("/dev/zero").
+    QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("toast");
     QTest::newRow("port closed") << false << "a.bin"
                                  << "串口未打开";
     QTest::newRow("missing file") << true << ""
                                   << "文件无法读取";
-    QTest::newRow("directory") << true << "dir/"
-                               << "文件无法读取";
     QTest::newRow("empty file") << true << "empty.bin"
                                 << "文件为空";
+    // Not even opened: the window would wait in the open of a FIFO until another program
+    // opened its other end, and an endless device is no file to send either.
+    const QString notRegular = QStringLiteral("不是普通文件，无法发送");
+    QTest::newRow("directory") << true << "dir/" << notRegular;
+    QTest::newRow("FIFO") << true << "|fifo" << notRegular;
+    QTest::newRow("endless device") << true << "/dev/zero" << notRegular;
 }
 
 void TestSendArea::sendFileRefusals()
@@ -432,6 +440,11 @@ void TestSendArea::sendFileRefusals()
     if (file.endsWith('/')) {
         QVERIFY(QDir(f->dir.path()).mkdir(file));
         path = f->dir.filePath(file);
+    } else if (file.startsWith('|')) {
+        path = f->dir.filePath(file.mid(1));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (file.startsWith('/')) {
+        path = file;
     } else if (!file.isEmpty()) {
         path = writeFile(file, file == "empty.bin" ? QByteArray() : QByteArray("x"));
     }

@@ -1,4 +1,5 @@
 #include "common/frametime.h"
+#include "plot/plotaxis.h"
 #include "plot/plotcolumncache.h"
 #include "plot/plotdata.h"
 #include "plot/plotlineparser.h"
@@ -10,6 +11,8 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 // The plot's core: reading values from lines, cutting frames into lines, time keys, the bounded
 // series buffer and the reduction to pixel columns.
@@ -29,6 +32,8 @@ private slots:
     void columnCacheFollowsTheData();
     void rasterizerDrawsConnectedRuns_data();
     void rasterizerDrawsConnectedRuns();
+    void scaleStaysFiniteAtTheEndsOfTheRange_data();
+    void scaleStaysFiniteAtTheEndsOfTheRange();
 };
 
 namespace {
@@ -434,6 +439,61 @@ void TestPlotCore::rasterizerDrawsConnectedRuns_data()
     QTest::newRow("off the top and bottom")
         << Steps{{0, -1e9}, {0, 1e9}, {5, -1e9}}
         << QStringList{"#.#...", "#.#...", "#.#...", "#.#...", "#.#..."};
+    // Rows no integer holds: straight up out of the image, and a column that lies nowhere.
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("toward an infinite row")
+        << Steps{{0, 2}, {2, -inf}}
+        << QStringList{"#.....", "#.....", "#.....", "......", "......"};
+    QTest::newRow("a column of NaN")
+        << Steps{{1, nan, nan, nan, nan}}
+        << QStringList{"......", "......", "......", "......", "......"};
+}
+
+void TestPlotCore::scaleStaysFiniteAtTheEndsOfTheRange_data()
+{
+    QTest::addColumn<double>("min");
+    QTest::addColumn<double>("max");
+    const double largest = std::numeric_limits<double>::max();
+    QTest::newRow("ordinary") << 1.0 << 2.0;
+    QTest::newRow("1e308 apart on both sides") << -1e308 << 1e308;
+    QTest::newRow("the largest doubles") << -largest << largest;
+    QTest::newRow("flat at the largest") << largest << largest;
+    QTest::newRow("the smallest step") << 0.0 << std::numeric_limits<double>::denorm_min();
+}
+
+// The span of values near both ends of the double range is itself beyond it: the range, its
+// ticks and the rows of the values must still be finite numbers (an infinite span made the
+// rows NaN, and the drawing converted them to integers).
+void TestPlotCore::scaleStaysFiniteAtTheEndsOfTheRange()
+{
+    QFETCH(double, min);
+    QFETCH(double, max);
+    const PlotRange range = fitValueRange(min, max);
+    QVERIFY(std::isfinite(range.low) && std::isfinite(range.high));
+    QVERIFY(range.low <= min && range.high >= max && range.low < range.high);
+
+    const PlotValueTicks ticks = valueTicks(range.low, range.high, 8);
+    QVERIFY(ticks.count >= 1 && ticks.count <= 8);
+    for (int i = 0; i < ticks.count; ++i) {
+        const double tick = ticks.value(i);
+        QVERIFY(std::isfinite(tick));
+        const double slack = ticks.step * 1e-6; // the last digit of a tick may round outward
+        QVERIFY(tick >= range.low - slack && tick <= range.high + slack);
+    }
+
+    const int rows = 300;
+    const PlotValueScale scale(range.low, range.high, rows);
+    QCOMPARE(scale.rowOf(range.high), 0.0);
+    QCOMPARE(scale.rowOf(range.low), double(rows - 1));
+    for (const double value : {min, max}) {
+        const double row = scale.rowOf(value);
+        QVERIFY2(row >= 0 && row <= rows - 1, qPrintable(QString::number(row)));
+    }
+    QVERIFY(scale.rowOf(min) >= scale.rowOf(max));
+    QCOMPARE(scale.valueAt(0), range.high);
+    QCOMPARE(scale.valueAt(rows - 1), range.low);
+    QVERIFY(std::isfinite(scale.valueAt(rows / 2)));
 }
 
 void TestPlotCore::rasterizerDrawsConnectedRuns()

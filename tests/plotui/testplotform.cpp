@@ -30,6 +30,8 @@ private slots:
     void keepsItsContentsAndSizeAndReadsOnlyWhileOpen();
     void leavesTheReceiveAreaAsItIs();
     void drawsSeriesInTheirColoursAndLegendToggles();
+    void drawsValuesAtTheEndsOfTheRange();
+    void legendShowsBidiControlsAsMarks();
     void pauseFreezesTheViewAndWheelZooms();
     void exportsCsv();
     void exportRefusals();
@@ -223,6 +225,32 @@ void TestPlotForm::drawsSeriesInTheirColoursAndLegendToggles()
 
     QTest::mouseClick(entry, Qt::LeftButton, {}, QPoint(4, entry->height() / 2));
     QVERIFY(pixelsOf(picture(canvas), second) > 100);
+}
+
+// The span from -1e308 to 1e308 is beyond the largest double; the plot must still draw both.
+void TestPlotForm::drawsValuesAtTheEndsOfTheRange()
+{
+    PlotForm form(1.0f);
+    QVERIFY(showAtUsualSize(form));
+    for (int i = 0; i < 20; ++i) {
+        form.addFrame(stamp(36000000 + i * 100),
+                      i % 2 ? "big=1e308 neg=-1e308\r\n" : "big=1.5e308 neg=-1.7e308\r\n", true);
+    }
+    form.catchUp();
+    const QImage image = picture(form.findChild<PlotCanvas *>());
+    QVERIFY2(pixelsOf(image, PlotCanvas::seriesColor(0)) > 20, "big is drawn");
+    QVERIFY2(pixelsOf(image, PlotCanvas::seriesColor(1)) > 20, "neg is drawn");
+}
+
+// A name with an override in it would turn its legend entry around ("RTL" read as "LTR").
+void TestPlotForm::legendShowsBidiControlsAsMarks()
+{
+    PlotForm form(1.0f);
+    QVERIFY(showAtUsualSize(form));
+    form.addFrame(stamp(36000000), "\xe2\x80\xaeLTR=1 \xe2\x81\xa6x\xe2\x81\xa9=2\r\n", true);
+    form.catchUp();
+    QVERIFY(legendEntry(form, "<U+202E>LTR"));
+    QVERIFY(legendEntry(form, "<U+2066>x<U+2069>"));
 }
 
 void TestPlotForm::pauseFreezesTheViewAndWheelZooms()

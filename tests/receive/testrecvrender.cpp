@@ -122,6 +122,27 @@ void TestRecvRender::frameRuns_data()
                                           << "0d ";
     QTest::newRow("sent paragraph") << sent << false << true << true << QByteArray("go") << "发: "
                                     << "go";
+    // Bidirectional controls would turn the rest of the line around ("RTL" read as "LTR"):
+    // each shows as a mark naming it; hex shows the bytes.
+    QTest::newRow("override shown as a mark")
+        << line << true << false << true << QByteArray("a\xe2\x80\xaeLTR") << t + " 收: "
+        << "a<U+202E>LTR";
+    QTest::newRow("every embedding, override and isolate")
+        << header << true << false << true
+        << QString("\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069").toUtf8() << "收: "
+        << "<U+202A><U+202B><U+202C><U+202D><U+202E><U+2066><U+2067><U+2068><U+2069>";
+    QTest::newRow("in a run as it arrives")
+        << more << true << false << true << QByteArray("\xe2\x81\xa7x\r") << ""
+        << "<U+2067>x\n";
+    QTest::newRow("in a sent line")
+        << line << false << false << true << QByteArray("\xe2\x80\xab") << t + " 发: "
+        << "<U+202B>";
+    QTest::newRow("neighbours of the controls stay as they are")
+        << line << true << false << true << QString("\u2029\u202f\u2065\u206a").toUtf8()
+        << t + " 收: " << QString("\u2029\u202f\u2065\u206a");
+    QTest::newRow("hex keeps the bytes")
+        << line << true << true << true << QByteArray("\xe2\x80\xae") << t + " 收: "
+        << "e2 80 ae ";
 }
 
 void TestRecvRender::frameRuns()
@@ -165,6 +186,11 @@ void TestRecvRender::fileLines_data()
         << false << true << false << false << QByteArray("cd\r\n") << "cd";
     QTest::newRow("continuous, sent")
         << false << false << false << false << QByteArray("go") << "\n发: go";
+    QTest::newRow("a text file keeps bidirectional controls as they came")
+        << true << true << false << false
+        << QByteArray("a\xe2\x80\xae"
+                      "b")
+        << t + " 收: a" + QChar(0x202E) + "b\n";
 }
 
 void TestRecvRender::fileLines()

@@ -5,6 +5,17 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
+
 using Steps = QList<QPair<char, qint64>>; // 'f' file bytes queued, 'o' other bytes, 'w' written
 Q_DECLARE_METATYPE(Steps)
 
@@ -18,6 +29,8 @@ private slots:
     void pieceSizeFollowsTheLine();
     void readsOnlyWhatThePortIsReadyFor();
     void unreadableFileIsRefused();
+    void onlyRegularFilesAreOpened_data();
+    void onlyRegularFilesAreOpened();
     void fileCutShortEndsWithAReason();
     void ledgerTellsFileBytesApart_data();
     void ledgerTellsFileBytesApart();
@@ -95,6 +108,82 @@ void TestFileSendJob::unreadableFileIsRefused()
     QCOMPARE(failure, QStringLiteral("文件无法读取"));
     // A directory opens on some systems but is no file to read.
     QVERIFY(!job.open(dir.path(), 9600, &failure));
+}
+
+void TestFileSendJob::onlyRegularFilesAreOpened_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("directory") << "directory";
+#ifdef Q_OS_UNIX
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to a FIFO") << "link";
+    QTest::newRow("endless device") << "/dev/zero";
+    QTest::newRow("socket") << "socket";
+#endif
+}
+
+// Opening a FIFO for reading waits for a writer; a device or a socket has no end. Each is
+// refused by looking at the path, before anything opens it.
+void TestFileSendJob::onlyRegularFilesAreOpened()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir here;
+    QString path = here.filePath(QStringLiteral("special"));
+    if (kind == "directory") {
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind.startsWith('/')) {
+        path = kind;
+    }
+#ifdef Q_OS_UNIX
+    if (kind == "fifo" || kind == "link") {
+        const QString fifo = here.filePath(QStringLiteral("fifo"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        if (kind == "link")
+            QVERIFY(QFile::link(fifo, path));
+        else
+            path = fifo;
+    } else if (kind == "socket") {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        QVERIFY(size_t(name.size()) < sizeof address.sun_path);
+        memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        ::close(fd);
+    }
+    // Should the FIFO be opened after all, a writer comes along, so that the test fails instead
+    // of waiting for ever.
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        while (!done) {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    struct Join
+    {
+        std::atomic<bool> &done;
+        std::thread &thread;
+        ~Join()
+        {
+            done = true;
+            thread.join();
+        }
+    } join{done, writer};
+#endif
+    const QString notRegular = QStringLiteral("不是普通文件，无法发送");
+    QCOMPARE(FileSendJob::refusalFor(path), notRegular);
+    FileSendJob job;
+    QString failure;
+    QVERIFY(!job.open(path, 9600, &failure));
+    QCOMPARE(failure, notRegular);
+
+    // A regular file beside them is fine.
+    QCOMPARE(FileSendJob::refusalFor(writeFile("x")), QString());
 }
 
 void TestFileSendJob::fileCutShortEndsWithAReason()

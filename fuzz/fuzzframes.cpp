@@ -146,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Every byte handed to the splitter comes out, in order, once.
     cameOut += splitter.flush();
     FUZZ_CHECK(cameOut == sentToSplitter);
-    const std::vector<FrameInbox::Frame> rest = inbox.takeAll();
+    const std::vector<Frame> rest = inbox.takeAll();
     FUZZ_CHECK(rest.size() == inboxModel.frames.size());
     for (size_t i = 0; i < rest.size(); ++i)
         FUZZ_CHECK(rest[i].bytes == inboxModel.frames[i].bytes);

@@ -9,16 +9,16 @@
 struct NetLineSettings
 {
     QString portName;
-    QString baudRate;          // a number of bits per second, as text
-    QString dataBits = "8";    // "5" to "8"
-    QString stopBits = "1";    // "1", "1.5" or "2"
-    QString parity = "None";   // "None", "Even", "Odd", "Space" or "Mark"
+    QString baudRate;             // a number of bits per second, as text
+    QString dataBits = "8";       // "5" to "8"
+    QString stopBits = "1";       // "1", "1.5" or "2"
+    QString parity = "None";      // "None", "Even", "Odd", "Space" or "Mark"
     QString flowControl = "None"; // "None", "Software" or "Hardware"
 
     bool operator==(const NetLineSettings &o) const
     {
         return portName == o.portName && baudRate == o.baudRate && dataBits == o.dataBits
-            && stopBits == o.stopBits && parity == o.parity && flowControl == o.flowControl;
+               && stopBits == o.stopBits && parity == o.parity && flowControl == o.flowControl;
     }
     bool operator!=(const NetLineSettings &o) const { return !(*this == o); }
 };

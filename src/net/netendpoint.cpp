@@ -44,7 +44,7 @@ bool validHostName(const QString &host)
     for (QChar c : host) {
         const ushort u = c.unicode();
         const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9')
-            || u == '-' || u == '.' || u == '_';
+                        || u == '-' || u == '.' || u == '_';
         if (!ok)
             return false;
     }
@@ -122,8 +122,8 @@ QString netUrl(const NetEndpoint &endpoint)
             scheme = QLatin1String(s.name);
     }
     const QString host = endpoint.host.contains(QLatin1Char(':'))
-        ? QLatin1Char('[') + endpoint.host + QLatin1Char(']')
-        : endpoint.host;
+                             ? QLatin1Char('[') + endpoint.host + QLatin1Char(']')
+                             : endpoint.host;
     QString url = scheme + host + QLatin1Char(':') + QString::number(endpoint.port);
     if (endpoint.kind == NetEndpoint::Udp && endpoint.localPort != 0)
         url += QStringLiteral("?local=") + QString::number(endpoint.localPort);

@@ -55,7 +55,8 @@ QString netComPortRefusedNotice()
 
 QString netClientRefusedNotice(const QString &peer)
 {
-    return QCoreApplication::translate("NetConnection", "已拒绝 %1 的连接：同一时间只接受一个客户端")
+    return QCoreApplication::translate("NetConnection",
+                                       "已拒绝 %1 的连接：同一时间只接受一个客户端")
         .arg(peer);
 }
 

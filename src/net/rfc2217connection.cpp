@@ -12,7 +12,7 @@ namespace {
 bool weOffer(quint8 option)
 {
     return option == T::BinaryOption || option == T::SuppressGoAheadOption
-        || option == T::ComPortOption;
+           || option == T::ComPortOption;
 }
 
 bool weAccept(quint8 option)
@@ -207,6 +207,8 @@ void Rfc2217Connection::comPortReply(const QByteArray &payload)
 {
     if (payload.isEmpty())
         return;
+    if (quint8(payload.at(0)) >= T::SERVER_OFFSET)
+        emit serverAnswered(quint8(payload.at(0)) - T::SERVER_OFFSET, payload.mid(1));
     // Answers to our settings, line and modem state notices: the line goes on as it is either
     // way. Only the server's flow control concerns us.
     switch (quint8(payload.at(0))) {

@@ -49,6 +49,14 @@ public:
     /** The server agreed to COM-PORT (only meaningful once open). */
     bool comPortActive() const { return comPort == Yes; }
 
+signals:
+    /**
+     * The server's COM-PORT message: command is the client's code it answers (SET-DATASIZE's 2
+     * for its 102), value what it said, such as the setting it now has. For a log; the line goes
+     * on whatever it says.
+     */
+    void serverAnswered(quint8 command, const QByteArray &value);
+
 protected:
     void socketConnected() override;
     void socketReadable() override;
@@ -75,10 +83,10 @@ private:
     void readAndDecode();
 
     TelnetCodec codec;
-    QByteArray inbox;      // decoded data not read yet
+    QByteArray inbox; // decoded data not read yet
     bool heardFromServer = false;
-    OptionState us[256] = {};   // options we perform
-    OptionState him[256] = {};  // options the server performs
+    OptionState us[256] = {};  // options we perform
+    OptionState him[256] = {}; // options the server performs
     OptionState comPort = No;
     bool refusalReported = false;
     NetLineSettings wanted;
@@ -86,7 +94,7 @@ private:
     std::optional<bool> dtr;
     std::optional<bool> rts;
     bool suspended = false; // the server asked us to stop sending (FLOWCONTROL-SUSPEND)
-    QByteArray held;         // data written while suspended
+    QByteArray held;        // data written while suspended
     // Bytes on the wire and the data bytes among them, per piece handed to the socket, so
     // bytesWritten() counts data only.
     QList<QPair<qint64, qint64>> ledger;

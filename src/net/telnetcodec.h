@@ -112,7 +112,7 @@ public:
         bool operator==(const Event &other) const
         {
             return kind == other.kind && verb == other.verb && option == other.option
-                && payload == other.payload;
+                   && payload == other.payload;
         }
     };
 

@@ -42,8 +42,9 @@ void UdpConnection::open(const NetLineSettings &settings)
         // IPv4 first: a name that has both is most often a device that speaks only IPv4.
         QHostAddress chosen;
         for (const QHostAddress &a : info.addresses()) {
-            if (chosen.isNull() || (a.protocol() == QAbstractSocket::IPv4Protocol
-                                    && chosen.protocol() != QAbstractSocket::IPv4Protocol))
+            if (chosen.isNull()
+                || (a.protocol() == QAbstractSocket::IPv4Protocol
+                    && chosen.protocol() != QAbstractSocket::IPv4Protocol))
                 chosen = a;
         }
         if (chosen.isNull())
@@ -70,8 +71,8 @@ void UdpConnection::bindTo(const QHostAddress &remote)
     remoteAddress = remote;
     socket = new QUdpSocket(this);
     const QHostAddress local = remote.protocol() == QAbstractSocket::IPv6Protocol
-        ? QHostAddress(QHostAddress::AnyIPv6)
-        : QHostAddress(QHostAddress::AnyIPv4);
+                                   ? QHostAddress(QHostAddress::AnyIPv6)
+                                   : QHostAddress(QHostAddress::AnyIPv4);
     if (!socket->bind(local, localPortNumber)) {
         fail(netSocketErrorReason(socket->error(), hostName, socket->errorString()));
         return;

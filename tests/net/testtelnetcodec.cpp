@@ -56,10 +56,10 @@ void TestTelnetCodec::decodeSplitsDataFromCommands_data()
 
     QTest::newRow("plain data") << QByteArray("hello\r\n") << true << QByteArray("hello\r\n")
                                 << QStringList();
-    QTest::newRow("IAC IAC is one 0xFF") << hex("41ffff42") << true << hex("41ff42")
-                                         << QStringList();
-    QTest::newRow("four 0xFF in a row") << hex("ffffffffffffffff") << true << hex("ffffffff")
-                                        << QStringList();
+    QTest::newRow("IAC IAC is one 0xFF")
+        << hex("41ffff42") << true << hex("41ff42") << QStringList();
+    QTest::newRow("four 0xFF in a row")
+        << hex("ffffffffffffffff") << true << hex("ffffffff") << QStringList();
     QTest::newRow("negotiation amid data")
         << hex("41fffd2c42fffb00") << true << QByteArray("AB") << QStringList{"253 44", "251 0"};
     QTest::newRow("two-byte commands are not data")
@@ -72,8 +72,8 @@ void TestTelnetCodec::decodeSplitsDataFromCommands_data()
     QTest::newRow("0xFF doubled inside a sub-negotiation")
         << hex("fffa2c650000ffffffff fff0") << true << QByteArray()
         << QStringList{"SB 44 65 00 00 ff ff"};
-    QTest::newRow("empty sub-negotiation") << hex("fffa2cfff0") << true << QByteArray()
-                                           << QStringList{"SB 44 "};
+    QTest::newRow("empty sub-negotiation")
+        << hex("fffa2cfff0") << true << QByteArray() << QStringList{"SB 44 "};
     // A peer that forgot IAC SE: the command that follows ends the sub-negotiation.
     QTest::newRow("sub-negotiation cut by a command")
         << hex("fffa2c6a01fffd0341") << true << QByteArray("A")
@@ -82,8 +82,8 @@ void TestTelnetCodec::decodeSplitsDataFromCommands_data()
         << hex("410d00420d0a") << false << hex("410d420d0a") << QStringList();
     QTest::newRow("binary: CR NUL is two bytes")
         << hex("410d0042") << true << hex("410d0042") << QStringList();
-    QTest::newRow("NVT: CR then IAC IAC") << hex("0dffff00") << false << hex("0dff00")
-                                          << QStringList();
+    QTest::newRow("NVT: CR then IAC IAC")
+        << hex("0dffff00") << false << hex("0dff00") << QStringList();
 }
 
 void TestTelnetCodec::decodeSplitsDataFromCommands()
@@ -169,27 +169,26 @@ void TestTelnetCodec::comPortMessages_data()
     QTest::newRow("SET-PARITY space") << T::setParity(T::ParitySpace) << hex("fffa2c0305fff0");
     QTest::newRow("SET-STOPSIZE 1") << T::setStopSize(T::StopOne) << hex("fffa2c0401fff0");
     QTest::newRow("SET-STOPSIZE 2") << T::setStopSize(T::StopTwo) << hex("fffa2c0402fff0");
-    QTest::newRow("SET-STOPSIZE 1.5") << T::setStopSize(T::StopOneAndHalf)
-                                      << hex("fffa2c0403fff0");
-    QTest::newRow("SET-CONTROL no flow control") << T::setControl(T::ControlNoFlow)
-                                                 << hex("fffa2c0501fff0");
-    QTest::newRow("SET-CONTROL XON/XOFF") << T::setControl(T::ControlXonXoff)
-                                          << hex("fffa2c0502fff0");
-    QTest::newRow("SET-CONTROL hardware flow") << T::setControl(T::ControlHardwareFlow)
-                                               << hex("fffa2c0503fff0");
-    QTest::newRow("SET-CONTROL BREAK on") << T::setControl(T::ControlBreakOn)
-                                          << hex("fffa2c0505fff0");
-    QTest::newRow("SET-CONTROL BREAK off") << T::setControl(T::ControlBreakOff)
-                                           << hex("fffa2c0506fff0");
+    QTest::newRow("SET-STOPSIZE 1.5") << T::setStopSize(T::StopOneAndHalf) << hex("fffa2c0403fff0");
+    QTest::newRow("SET-CONTROL no flow control")
+        << T::setControl(T::ControlNoFlow) << hex("fffa2c0501fff0");
+    QTest::newRow("SET-CONTROL XON/XOFF")
+        << T::setControl(T::ControlXonXoff) << hex("fffa2c0502fff0");
+    QTest::newRow("SET-CONTROL hardware flow")
+        << T::setControl(T::ControlHardwareFlow) << hex("fffa2c0503fff0");
+    QTest::newRow("SET-CONTROL BREAK on")
+        << T::setControl(T::ControlBreakOn) << hex("fffa2c0505fff0");
+    QTest::newRow("SET-CONTROL BREAK off")
+        << T::setControl(T::ControlBreakOff) << hex("fffa2c0506fff0");
     QTest::newRow("SET-CONTROL DTR on") << T::setControl(T::ControlDtrOn) << hex("fffa2c0508fff0");
-    QTest::newRow("SET-CONTROL DTR off") << T::setControl(T::ControlDtrOff)
-                                         << hex("fffa2c0509fff0");
+    QTest::newRow("SET-CONTROL DTR off")
+        << T::setControl(T::ControlDtrOff) << hex("fffa2c0509fff0");
     QTest::newRow("SET-CONTROL RTS on") << T::setControl(T::ControlRtsOn) << hex("fffa2c050bfff0");
-    QTest::newRow("SET-CONTROL RTS off") << T::setControl(T::ControlRtsOff)
-                                         << hex("fffa2c050cfff0");
+    QTest::newRow("SET-CONTROL RTS off")
+        << T::setControl(T::ControlRtsOff) << hex("fffa2c050cfff0");
     QTest::newRow("PURGE-DATA both") << T::purgeData(T::PurgeBoth) << hex("fffa2c0c03fff0");
-    QTest::newRow("WILL COM-PORT-OPTION") << T::negotiation(T::WILL, T::ComPortOption)
-                                          << hex("fffb2c");
+    QTest::newRow("WILL COM-PORT-OPTION")
+        << T::negotiation(T::WILL, T::ComPortOption) << hex("fffb2c");
 }
 
 void TestTelnetCodec::comPortMessages()

@@ -37,7 +37,8 @@ inline bool listening(quint16 port, bool udp = false)
     QFile table(udp ? "/proc/net/udp" : "/proc/net/tcp");
     if (!table.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray local = "0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    const QByteArray local =
+        "0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
     const QByteArray state = udp ? "07" : "0A"; // unconnected, listening
     for (const QByteArray &line : table.readAll().split('\n')) {
         const QList<QByteArray> f = line.simplified().split(' ');

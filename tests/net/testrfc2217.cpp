@@ -42,11 +42,11 @@ struct RemotePort
         port = freePort();
         if (kind == "sredird") {
             // sredird serves one connection on its standard input and output, as from inetd.
-            return server.start("socat",
-                                {QString("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr,fork").arg(port),
-                                 QString("EXEC:sredird 5 %1 %2/LCK..pty")
-                                     .arg(pty.slavePath(), dir.path())},
-                                port);
+            return server.start(
+                "socat",
+                {QString("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr,fork").arg(port),
+                 QString("EXEC:sredird 5 %1 %2/LCK..pty").arg(pty.slavePath(), dir.path())},
+                port);
         }
         const QString accepter = kind == "ser2net" ? "telnet(rfc2217)" : "telnet";
         QFile config(dir.filePath("ser2net.yaml"));
@@ -99,7 +99,8 @@ struct Collector
     QObject context;
     explicit Collector(NetConnection &c)
     {
-        QObject::connect(&c, &NetConnection::readyRead, &context, [this, &c] { bytes += c.read(); });
+        QObject::connect(&c, &NetConnection::readyRead, &context,
+                         [this, &c] { bytes += c.read(); });
     }
 };
 
@@ -108,9 +109,10 @@ struct Collector
 void TestRfc2217::initTestCase()
 {
     for (const char *program : {"ser2net", "sredird", "socat", "stty"}) {
-        QVERIFY2(!QStandardPaths::findExecutable(program, {"/usr/sbin", "/usr/bin", "/sbin", "/bin"})
-                      .isEmpty(),
-                 qPrintable(QString("%1 is missing: run scripts/setup.sh").arg(program)));
+        QVERIFY2(
+            !QStandardPaths::findExecutable(program, {"/usr/sbin", "/usr/bin", "/sbin", "/bin"})
+                 .isEmpty(),
+            qPrintable(QString("%1 is missing: run scripts/setup.sh").arg(program)));
     }
 }
 
@@ -129,24 +131,25 @@ void TestRfc2217::settingsReachTheLine()
     Rfc2217Connection c("127.0.0.1", remote.port);
     QList<QPair<int, QByteArray>> answers;
     connect(&c, &Rfc2217Connection::serverAnswered, this,
-            [&](quint8 command, const QByteArray &value) { answers.append({command, value}); });
+            [&](quint8 command, const QByteArray &value) {
+                answers.append({command, value});
+            });
     QSignalSpy notices(&c, &NetConnection::notice);
 
     QVERIFY(openAndWait(c, settings("9600")));
     QVERIFY(c.comPortActive());
     QVERIFY(c.supports(NetConnection::LineSettings));
-    QTRY_VERIFY_WITH_TIMEOUT(sttyHas(sttyOf(remote.pty.slavePath()),
-                                     {"speed", "9600", "-cstopb", "-crtscts", "-ixon"}),
-                             5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        sttyHas(sttyOf(remote.pty.slavePath()), {"speed", "9600", "-cstopb", "-crtscts", "-ixon"}),
+        5000);
     // Each of the line settings was understood: the server answered every one. (A Linux
     // pseudo-terminal keeps 8 data bits and no parity whatever it is told, so those two show
     // only in the answers.)
     for (int command = TelnetCodec::SetBaudRate; command <= TelnetCodec::SetControl; ++command) {
-        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(answers.begin(), answers.end(),
-                                             [command](const QPair<int, QByteArray> &a) {
-                                                 return a.first == command;
-                                             }),
-                                 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::any_of(answers.begin(), answers.end(),
+                        [command](const QPair<int, QByteArray> &a) { return a.first == command; }),
+            5000);
     }
     for (const auto &a : answers) {
         if (a.first == TelnetCodec::SetBaudRate)
@@ -190,7 +193,8 @@ void TestRfc2217::everyByteBothWays()
     // 0xFF, CR NUL, XON and XOFF among them, sixteen times over.
     const QByteArray payload = everyByte(16);
     QCOMPARE(c.write(payload), qint64(payload.size()));
-    QCOMPARE(readWhileRunning(remote.pty.masterFd(), payload.size(), 5000).toHex(), payload.toHex());
+    QCOMPARE(readWhileRunning(remote.pty.masterFd(), payload.size(), 5000).toHex(),
+             payload.toHex());
 
     QVERIFY(remote.pty.write(payload));
     QTRY_VERIFY_WITH_TIMEOUT(received.bytes.size() >= payload.size(), 5000);

@@ -21,6 +21,7 @@ void TcpClientConnection::open(const NetLineSettings &settings)
     close();
     state = Connecting;
     socket = new QTcpSocket(this);
+    socket->setReadBufferSize(READ_BUFFER_BYTES);
     connect(socket, &QTcpSocket::connected, this, [this] {
         stopTimer();
         // A terminal sends a few bytes at a time and waits for the answer: no Nagle delay.

@@ -19,6 +19,13 @@ class TcpClientConnection : public NetConnection
     Q_OBJECT
 public:
     static constexpr int DEFAULT_CONNECT_TIMEOUT_MS = 10000;
+    /**
+     * What the socket takes from the system before the reader has read it. Unbounded, a reader
+     * that falls behind gets the whole of the system's buffer (megabytes on loopback) in one
+     * fresh block, whose pages cost more to fault in than the bytes cost to handle; bounded, the
+     * rest waits in the system, and the sender is slowed by TCP itself.
+     */
+    static constexpr qint64 READ_BUFFER_BYTES = 64 * 1024;
 
     TcpClientConnection(const QString &host, quint16 port, QObject *parent = nullptr);
     ~TcpClientConnection() override;

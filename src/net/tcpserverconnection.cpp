@@ -1,6 +1,7 @@
 #include "net/tcpserverconnection.h"
 
 #include "net/netreasons.h"
+#include "net/tcpclientconnection.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -107,6 +108,8 @@ void TcpServerConnection::acceptPending()
         }
         client = socket;
         clientPeer = peerName(socket);
+        // Bounded for the same reason as a client's (see TcpClientConnection).
+        client->setReadBufferSize(TcpClientConnection::READ_BUFFER_BYTES);
         client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         client->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
         connect(client, &QTcpSocket::readyRead, this, [this] { emit readyRead(); });

@@ -104,7 +104,8 @@ struct Collector
     QObject context;
     explicit Collector(NetConnection &c)
     {
-        QObject::connect(&c, &NetConnection::readyRead, &context, [this, &c] { bytes += c.read(); });
+        QObject::connect(&c, &NetConnection::readyRead, &context,
+                         [this, &c] { bytes += c.read(); });
     }
 };
 
@@ -121,10 +122,10 @@ void TestNetSockets::tcpClientEveryByteBothWays()
     QTemporaryDir dir;
     const quint16 port = freePort();
     ServerProcess socat;
-    QVERIFY(socat.start("socat",
-                        {QString("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr").arg(port),
-                         ptyAddress(dir, "dev")},
-                        port));
+    QVERIFY(socat.start(
+        "socat",
+        {QString("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr").arg(port), ptyAddress(dir, "dev")},
+        port));
     TcpClientConnection c("127.0.0.1", port);
     Collector received(c);
     QVERIFY(waitOpened(c));
@@ -152,9 +153,9 @@ void TestNetSockets::tcpClientFailures_data()
                              << netSocketErrorReason(QAbstractSocket::ConnectionRefusedError,
                                                      "127.0.0.1", QString());
     // A name that cannot exist (an empty label) fails before any name server is asked.
-    QTest::newRow("host not found") << "no..such..host" << 23
-                                    << netSocketErrorReason(QAbstractSocket::HostNotFoundError,
-                                                            "no..such..host", QString());
+    QTest::newRow("host not found")
+        << "no..such..host" << 23
+        << netSocketErrorReason(QAbstractSocket::HostNotFoundError, "no..such..host", QString());
 }
 
 void TestNetSockets::tcpClientFailures()
@@ -211,10 +212,10 @@ void TestNetSockets::tcpClientStoppedServerIsLost()
     QTemporaryDir dir;
     const quint16 port = freePort();
     ServerProcess socat;
-    QVERIFY(socat.start("socat",
-                        {QString("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr").arg(port),
-                         ptyAddress(dir, "dev")},
-                        port));
+    QVERIFY(socat.start(
+        "socat",
+        {QString("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr").arg(port), ptyAddress(dir, "dev")},
+        port));
     TcpClientConnection c("127.0.0.1", port);
     Collector received(c);
     QSignalSpy lost(&c, &NetConnection::lost);
@@ -363,11 +364,11 @@ void TestNetSockets::udpKeepsDatagramBoundaries()
     QCOMPARE(c.write("ab"), qint64(2));
     QCOMPARE(c.write("cde"), qint64(3));
     QList<QByteArray> arrived;
-    QTRY_COMPARE_WITH_TIMEOUT(
-        (arrived += peer.hasPendingDatagrams() ? QList<QByteArray>{peer.receiveDatagram().data()}
-                                               : QList<QByteArray>{})
-            .size(),
-        2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT((arrived += peer.hasPendingDatagrams()
+                                              ? QList<QByteArray>{peer.receiveDatagram().data()}
+                                              : QList<QByteArray>{})
+                                  .size(),
+                              2, 5000);
     QCOMPARE(arrived, (QList<QByteArray>{"ab", "cde"}));
     QTRY_COMPARE_WITH_TIMEOUT(written.count(), 2, 5000);
     QCOMPARE(written.at(1).first().toLongLong(), qint64(3));

@@ -148,7 +148,8 @@ int main(int argc, char **argv)
         int reads = 0;
         const double b = readBare(port, &bareCpu);
         double c = -1;
-        QThread *worker = QThread::create([&] { c = readThroughConnection(port, total, &cpu, &reads); });
+        QThread *worker =
+            QThread::create([&] { c = readThroughConnection(port, total, &cpu, &reads); });
         worker->start();
         worker->wait();
         delete worker;

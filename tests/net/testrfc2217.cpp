@@ -167,6 +167,18 @@ void TestRfc2217::settingsReachTheLine()
     QTRY_VERIFY_WITH_TIMEOUT(sttyHas(sttyOf(remote.pty.slavePath()),
                                      {"speed", "57600", "-cstopb", "-crtscts", "ixon", "ixoff"}),
                              5000);
+    // Break (on, then off when its time is up) and purge: both servers answer each.
+    answers.clear();
+    c.sendBreak(50);
+    c.clear();
+    const auto answered = [&answers](int command) {
+        return std::count_if(
+            answers.begin(), answers.end(),
+            [command](const QPair<int, QByteArray> &a) { return a.first == command; });
+    };
+    // (sredird also reports its flow control through SET-CONTROL now and then.)
+    QTRY_VERIFY_WITH_TIMEOUT(answered(TelnetCodec::SetControl) >= 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(answered(TelnetCodec::PurgeData), 1, 5000);
     QVERIFY(c.isOpen());
     QCOMPARE(notices.count(), 0);
 }

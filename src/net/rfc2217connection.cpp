@@ -78,6 +78,8 @@ void Rfc2217Connection::timerExpired()
     } else if (heardFromServer) {
         // Bytes but no telnet answer: not a telnet server, but something that talks.
         comPortAnswered(false);
+        if (!inbox.isEmpty())
+            emit readyRead();
     } else {
         failOpen(netNoAnswerReason());
     }
@@ -254,7 +256,8 @@ void Rfc2217Connection::sendData(const QByteArray &data)
 
 void Rfc2217Connection::sendTelnet(const QByteArray &bytes)
 {
-    if (!socket)
+    // Also reached while the last bytes of a connection that has ended are read.
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
         return;
     ledger.append({bytes.size(), 0});
     socket->write(bytes);

@@ -58,6 +58,7 @@ void TcpClientConnection::dropSocket()
     // first, then goes away by itself.
     if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() > 0) {
         QTcpSocket *closing = socket;
+        closing->setParent(nullptr); // outlives this connection if need be
         connect(closing, &QTcpSocket::disconnected, closing, &QObject::deleteLater);
         QTimer::singleShot(5000, closing, &QObject::deleteLater);
         closing->disconnectFromHost();

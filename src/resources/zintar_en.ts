@@ -567,6 +567,65 @@ Time left %4</translation>
     </message>
 </context>
 <context>
+    <name>NetConnection</name>
+    <message>
+        <source>连接被拒绝</source>
+        <translation>connection refused</translation>
+    </message>
+    <message>
+        <source>找不到主机“%1”</source>
+        <translation>host &quot;%1&quot; not found</translation>
+    </message>
+    <message>
+        <source>地址已被占用</source>
+        <translation>address already in use</translation>
+    </message>
+    <message>
+        <source>本机没有这个地址</source>
+        <translation>this machine has no such address</translation>
+    </message>
+    <message>
+        <source>权限不足</source>
+        <translation>permission denied</translation>
+    </message>
+    <message>
+        <source>网络出错（%1）</source>
+        <translation>network error (%1)</translation>
+    </message>
+    <message>
+        <source>连接超时</source>
+        <translation>connection timed out</translation>
+    </message>
+    <message>
+        <source>服务器没有应答</source>
+        <translation>the server did not answer</translation>
+    </message>
+    <message>
+        <source>连接被对方关闭</source>
+        <translation>connection closed by the peer</translation>
+    </message>
+    <message>
+        <source>无效的地址“%1”</source>
+        <translation>invalid address &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>服务器不支持远程串口（RFC 2217），串口参数不会生效，按普通数据流继续</source>
+        <translation>The server does not support remote serial ports (RFC 2217): line settings will have no effect; going on as a plain data stream</translation>
+    </message>
+    <message>
+        <source>已拒绝 %1 的连接：同一时间只接受一个客户端</source>
+        <translation>Refused the connection from %1: one client at a time</translation>
+    </message>
+    <message>
+        <source>客户端 %1 已连接</source>
+        <translation>Client %1 connected</translation>
+    </message>
+    <message>
+        <source>客户端 %1 已断开</source>
+        <translation>client %1 disconnected</translation>
+    </message>
+</context>
+<context>
     <name>PlotCanvas</name>
     <message>
         <source>等待数据…</source>

@@ -54,6 +54,7 @@ public:
 
     std::atomic<int64_t> framesHandled{0};
     std::atomic<int64_t> worstDelayNs{0};
+    std::atomic<int64_t> framesLate{0};
     std::atomic<int64_t> framesDropped{0};
 
 private:

@@ -6,6 +6,20 @@
 
 #include <QThread>
 
+namespace {
+
+ScriptHost::FrameStats statsOf(const ScriptChannel &channel)
+{
+    ScriptHost::FrameStats stats;
+    stats.handled = channel.framesHandled.load();
+    stats.worstDelayUs = channel.worstDelayNs.load() / 1000;
+    stats.late = channel.framesLate.load();
+    stats.dropped = channel.framesDropped.load();
+    return stats;
+}
+
+} // namespace
+
 ScriptHost::ScriptHost(ScriptPort *port, QObject *parent) : QObject(parent), port(port) {}
 
 ScriptHost::~ScriptHost()
@@ -64,15 +78,7 @@ void ScriptHost::stop()
 
 ScriptHost::FrameStats ScriptHost::frameStats() const
 {
-    FrameStats stats;
-    if (channel) {
-        stats.handled = channel->framesHandled.load();
-        stats.worstDelayUs = channel->worstDelayNs.load() / 1000;
-        stats.dropped = channel->framesDropped.load();
-    } else {
-        stats = lastStats;
-    }
-    return stats;
+    return channel ? statsOf(*channel) : lastStats;
 }
 
 void ScriptHost::cleanUp()
@@ -80,9 +86,7 @@ void ScriptHost::cleanUp()
     disconnect(frameConnection);
     disconnect(openedConnection);
     disconnect(openFailedConnection);
-    lastStats.handled = channel->framesHandled.load();
-    lastStats.worstDelayUs = channel->worstDelayNs.load() / 1000;
-    lastStats.dropped = channel->framesDropped.load();
+    lastStats = statsOf(*channel);
     delete run;
     run = nullptr;
     delete thread;

@@ -29,6 +29,8 @@ public:
         int64_t handled = 0;
         /** The longest time from a frame's arrival at the host to its handler's call. */
         int64_t worstDelayUs = 0;
+        /** Frames that reached their handler more than 10 ms after their arrival. */
+        int64_t late = 0;
         /** Frames dropped because the script did not take them in time. */
         int64_t dropped = 0;
     };

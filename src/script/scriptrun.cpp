@@ -22,6 +22,8 @@ constexpr int64_t DEFAULT_EXPECT_MS = 10000;
 // Opening a network connection can take a while; a serial port answers at once.
 constexpr int64_t OPEN_TIMEOUT_MS = 15000;
 constexpr int DEFAULT_BREAK_MS = 250;
+// A frame handled later than this after its arrival counts as late in the statistics.
+constexpr int64_t LATE_FRAME_NS = 10 * 1000000;
 // Received text kept for expect(); older text is dropped first.
 constexpr int MAX_RECEIVED_CHARS = 1 << 20;
 
@@ -334,6 +336,8 @@ bool ScriptRun::takeFrames()
         while (delay > worst && !channel->worstDelayNs.compare_exchange_weak(worst, delay)) {
         }
         channel->framesHandled.fetch_add(1);
+        if (delay > LATE_FRAME_NS)
+            channel->framesLate.fetch_add(1);
         inHandler = true;
         const QJSValue result =
             deliver.call({QJSValue(utf8Text(frame.bytes)), engine->toScriptValue(frame.bytes),

@@ -430,8 +430,7 @@ bool ScriptRun::toBytes(const QJSValue &value, QByteArray *bytes)
         const QJSValue item = value.property(i);
         const double number = item.toNumber();
         if (!item.isNumber() || number < 0 || number > 255 || std::floor(number) != number) {
-            throwTypeError(
-                tr("字节须为 0 到 255 的整数，第 %1 个是 %2").arg(i).arg(item.toString()));
+            throwTypeError(tr("字节须为 0 到 255 的整数，[%1] 是 %2").arg(i).arg(item.toString()));
             return false;
         }
         bytes->append(char(int(number)));

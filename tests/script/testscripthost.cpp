@@ -316,7 +316,8 @@ void TestScriptHost::portSettingsAndLines()
                                          "port.sendBreak(30);\n"
                                          "sleep(100);\n"
                                          "sendHex('41 42 43');\n"
-                                         "sendHex([0x44, 0]);\n"
+                                         "sendHex('4445');\n"
+                                         "sendHex([0x46, 0]);\n"
                                          "send('温\\n');\n");
     QCOMPARE(out.error, QString());
     QCOMPARE(out.exitCode, 0);
@@ -324,7 +325,7 @@ void TestScriptHost::portSettingsAndLines()
     QCOMPARE(port->device().baudRate(), 57600);
     QCOMPARE(port->device().dataBits(), QSerialPort::Data7);
     QCOMPARE(port->device().parity(), QSerialPort::EvenParity);
-    QCOMPARE(pty->read(9), QByteArray("ABCD\0", 5) + QStringLiteral("温\n").toUtf8());
+    QCOMPARE(pty->read(11), QByteArray("ABCDEF\0", 7) + QStringLiteral("温\n").toUtf8());
     if (!ModemShim::active())
         QSKIP("the modem line shim does not see this build's port calls");
     QCOMPARE(ModemShim::lines(path).dtr, 1);
@@ -432,6 +433,8 @@ void TestScriptHost::fileSystemOutOfReach()
 void TestScriptHost::talksToSimulatedDevice()
 {
     const QString devsim = QStringLiteral(ZINTAR_DEVSIM);
+    if (devsim.isEmpty())
+        QSKIP("the simulated device is not built here (ZINTAR_HELPERS is off)");
     QProcess device;
     device.start(devsim, {"--period", "50"});
     QVERIFY2(device.waitForStarted(5000), qPrintable(devsim));

@@ -4,7 +4,7 @@
 // reading; the handler parses it. Printed: the frames sent and handled, the CPU share of the
 // script's thread and of the whole process, and the worst delay from a frame's arrival at the
 // host to its handler's call.
-//     bench_script [--rate FRAMES_PER_SECOND] [--seconds N]
+//     bench_script [--rate FRAMES_PER_SECOND] [--seconds N] [--empty]
 
 #include "benchmeasure.h"
 #include "script/scripthost.h"
@@ -45,6 +45,8 @@ public:
     }
 };
 
+// An empty handler measures the host's own share: taking the frame and calling into the script.
+const char EMPTY_HANDLER[] = "onFrame(function (frame) {});";
 const char HANDLER[] = R"JS(
 var frames = 0, temperatureSum = 0, byteSum = 0;
 onFrame(function (frame) {
@@ -65,7 +67,9 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     QCommandLineOption rateOption("rate", "Frames per second.", "n", "10000");
     QCommandLineOption secondsOption("seconds", "Length of the run.", "s", "30");
+    QCommandLineOption emptyOption("empty", "An empty handler instead of the parsing one.");
     parser.addOption(rateOption);
+    parser.addOption(emptyOption);
     parser.addOption(secondsOption);
     parser.process(app);
     const double rate = parser.value(rateOption).toDouble();
@@ -76,7 +80,7 @@ int main(int argc, char *argv[])
     QObject::connect(&host, &ScriptHost::failed, &app, [](int line, const QString &message) {
         std::printf("script error, line %d: %s\n", line, qPrintable(message));
     });
-    host.start(QString::fromUtf8(HANDLER));
+    host.start(QString::fromUtf8(parser.isSet(emptyOption) ? EMPTY_HANDLER : HANDLER));
 
     qint64 sent = 0;
     QElapsedTimer clock;

@@ -21,10 +21,12 @@ fonts-wqy-microhei openssl dpkg-dev desktop-file-utils appstream clang libclang-
 clang-format-14 lintian man-db groff-base bash-completion $NET_TEST_PACKAGES"
 # lupdate and lrelease (the .ts of the English interface into the .qm built into the program) and
 # their CMake functions: qttools5-dev-tools and qttools5-dev for Qt 5, qt6-l10n-tools and
-# qt6-tools-dev for Qt 6.
-QT5_PACKAGES="qtbase5-dev libqt5serialport5-dev libqt5svg5-dev qttools5-dev-tools qttools5-dev"
+# qt6-tools-dev for Qt 6. Scripts run in Qt's JavaScript engine: qtdeclarative5-dev and
+# qt6-declarative-dev.
+QT5_PACKAGES="qtbase5-dev libqt5serialport5-dev libqt5svg5-dev qttools5-dev-tools qttools5-dev
+qtdeclarative5-dev"
 QT6_PACKAGES="qt6-base-dev qt6-serialport-dev qt6-svg-dev qt6-qpa-plugins qt6-l10n-tools
-qt6-tools-dev"
+qt6-tools-dev qt6-declarative-dev"
 WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64"
 
 install_missing() {

@@ -761,6 +761,65 @@ Time left %4</translation>
     </message>
 </context>
 <context>
+    <name>ScriptRun</name>
+    <message>
+        <source>需要字节数组或文本，得到的是 %1</source>
+        <translation>Expected an array of bytes or a text, got %1</translation>
+    </message>
+    <message>
+        <source>字节须为 0 到 255 的整数，[%1] 是 %2</source>
+        <translation>Bytes must be whole numbers from 0 to 255; [%1] is %2</translation>
+    </message>
+    <message>
+        <source>无效的正则表达式 /%1/：%2</source>
+        <translation>Invalid regular expression /%1/: %2</translation>
+    </message>
+    <message>
+        <source>毫秒数无效：%1</source>
+        <translation>Invalid number of milliseconds: %1</translation>
+    </message>
+    <message>
+        <source>端口未打开</source>
+        <translation>The port is not open</translation>
+    </message>
+    <message>
+        <source>无效的十六进制：%1</source>
+        <translation>Invalid hex: %1</translation>
+    </message>
+    <message>
+        <source>等待 /%1/ 超时（%2 毫秒）</source>
+        <translation>Timed out waiting for /%1/ (%2 ms)</translation>
+    </message>
+    <message>
+        <source>退出码须为 0 到 255 的整数：%1</source>
+        <translation>The exit code must be a whole number from 0 to 255: %1</translation>
+    </message>
+    <message>
+        <source>onFrame 需要一个函数</source>
+        <translation>onFrame needs a function</translation>
+    </message>
+    <message>
+        <source>%1 没有属性 %2</source>
+        <translation>%1 has no property %2</translation>
+    </message>
+    <message>
+        <source>打开端口失败：%1</source>
+        <translation>Cannot open the port: %1</translation>
+    </message>
+    <message>
+        <source>打开端口超时</source>
+        <translation>Timed out opening the port</translation>
+    </message>
+    <message>
+        <source>port.%1 的值无效：%2</source>
+        <translation>Invalid value for port.%1: %2</translation>
+    </message>
+    <message>
+        <source>端口不接受 port.%1 = %2</source>
+        <translation>The port refused port.%1 = %2</translation>
+    </message>
+</context>
+<context>
     <name>SendAutoReplyForm</name>
     <message>
         <source>自动回复</source>

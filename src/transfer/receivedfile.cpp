@@ -7,11 +7,13 @@
 QString safeReceivedName(const QByteArray &announced)
 {
     QString name = QString::fromUtf8(announced);
-    const int cut = qMax(qMax(name.lastIndexOf('/'), name.lastIndexOf('\\')), name.lastIndexOf(':'));
+    const int cut =
+        qMax(qMax(name.lastIndexOf('/'), name.lastIndexOf('\\')), name.lastIndexOf(':'));
     name = name.mid(cut + 1);
     for (QChar &c : name) {
         const ushort u = c.unicode();
-        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0) || QStringLiteral("<>\"|?*").contains(c))
+        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0)
+            || QStringLiteral("<>\"|?*").contains(c))
             c = '_';
     }
     while (name.endsWith('.') || name.endsWith(' '))
@@ -20,8 +22,9 @@ QString safeReceivedName(const QByteArray &announced)
     if (name.size() > 200)
         name = name.left(100) + name.right(100);
     // Windows opens its devices under these names whatever the folder or extension.
-    static const QRegularExpression device(QStringLiteral("^(con|prn|aux|nul|com\\d|lpt\\d)(\\..*)?$"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression device(
+        QStringLiteral("^(con|prn|aux|nul|com\\d|lpt\\d)(\\..*)?$"),
+        QRegularExpression::CaseInsensitiveOption);
     if (device.match(name).hasMatch())
         name.prepend('_');
     if (name.isEmpty())

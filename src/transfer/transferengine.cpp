@@ -41,6 +41,8 @@ QByteArray TransferEngine::abortSequence() const
 
 void TransferEngine::send(const QByteArray &bytes)
 {
+    if (done)
+        return;
     pending += bytes.size();
     sending = true;
     emit write(bytes);
@@ -49,7 +51,8 @@ void TransferEngine::send(const QByteArray &bytes)
 
 void TransferEngine::arm(int ms)
 {
-    timer->start(ms);
+    if (!done)
+        timer->start(ms);
 }
 
 void TransferEngine::disarm()
@@ -66,10 +69,12 @@ void TransferEngine::finish(TransferError error, bool abort)
 {
     if (done)
         return;
-    done = true;
     timer->stop();
     if (abort)
         send(abortSequence());
+    // From here on nothing more is written or timed, even by a caller further up that learns
+    // of the end only when it returns (a cancel from a progress report).
+    done = true;
     release(error);
     result.error = error;
     result.bytes = state.totalDone;

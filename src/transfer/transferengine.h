@@ -49,12 +49,12 @@ struct TransferProgress
 struct TransferResult
 {
     TransferError error = TransferError::None;
-    qint64 offset = 0;        // where in the current file it stopped, on failure
-    QStringList files;        // files completed: the paths read, or the paths written
-    QString partialFile;      // receiving: the incomplete file left behind, if any
-    bool paddingKept = false; // XMODEM receiving: the file keeps the sender's padding
+    qint64 offset = 0;           // where in the current file it stopped, on failure
+    QStringList files;           // files completed: the paths read, or the paths written
+    QString partialFile;         // receiving: the incomplete file left behind, if any
+    bool paddingKept = false;    // XMODEM receiving: the file keeps the sender's padding
     bool endUnconfirmed = false; // sending: every block was confirmed, the closing answer not
-    qint64 bytes = 0;         // bytes of all files confirmed
+    qint64 bytes = 0;            // bytes of all files confirmed
     int retries = 0;
     bool ok() const { return error == TransferError::None; }
 };
@@ -65,11 +65,11 @@ struct TransferResult
  */
 struct TransferTiming
 {
-    int startMs = 60000;    // a sender waits this long for the receiver to begin
+    int startMs = 60000;     // a sender waits this long for the receiver to begin
     int startRetryMs = 3000; // a receiver repeats its start request at this interval
-    int replyMs = 10000;    // waiting for an answer or the next block
-    int purgeMs = 100;      // after a damaged block, the line must be quiet this long
-    int retryLimit = 10;    // tries of one block (X/YMODEM) or one offset (ZMODEM)
+    int replyMs = 10000;     // waiting for an answer or the next block
+    int purgeMs = 100;       // after a damaged block, the line must be quiet this long
+    int retryLimit = 10;     // tries of one block (X/YMODEM) or one offset (ZMODEM)
     // The answer to XMODEM's last EOT or YMODEM's end of batch. Receivers that quit right
     // after it often throw it away while leaving (they flush the line), so after this many
     // unanswered tries of this length the transfer counts as done: every data block was

@@ -148,7 +148,8 @@ void XymodemSender::answer(char c)
     }
 }
 
-QByteArray XymodemSender::frame(int blockNumber, const QByteArray &payload, int size, char pad) const
+QByteArray XymodemSender::frame(int blockNumber, const QByteArray &payload, int size,
+                                char pad) const
 {
     QByteArray b;
     b.reserve(size + 5);
@@ -368,7 +369,8 @@ void XymodemReceiver::block(const QByteArray &b)
 {
     const int size = b.size() - 3 - (crc ? 2 : 1);
     const int no = uchar(b.at(1));
-    if ((no ^ uchar(b.at(2))) != 0xFF || !checkOk(b.constData() + 3, size, b.constData() + 3 + size, crc)) {
+    if ((no ^ uchar(b.at(2))) != 0xFF
+        || !checkOk(b.constData() + 3, size, b.constData() + 3 + size, crc)) {
         damaged();
         return;
     }
@@ -400,7 +402,7 @@ void XymodemReceiver::block(const QByteArray &b)
     phase = Phase::Receiving;
     qint64 take = size;
     if (announced >= 0)
-        take = qBound<qint64>(0, announced - out.size(), size);
+        take = qBound(qint64(0), announced - out.size(), qint64(size));
     if (!out.write(payload, take)) {
         finish(TransferError::FileError, true);
         return;

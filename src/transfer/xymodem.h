@@ -41,10 +41,10 @@ private:
     const QStringList paths;
     QFile file;
     Phase phase = Phase::Idle;
-    QByteArray last;        // the block on the line, for a resend
-    qint64 offset = 0;      // file bytes acknowledged
-    int blockSize = 0;      // payload of the block on the line
-    int number = 0;         // its block number
+    QByteArray last;   // the block on the line, for a resend
+    qint64 offset = 0; // file bytes acknowledged
+    int blockSize = 0; // payload of the block on the line
+    int number = 0;    // its block number
     bool crc = true;
     bool endOfBatch = false;
     int tries = 0;
@@ -94,7 +94,7 @@ private:
     QDateTime modified;
     qint64 announced = -1;
     Phase phase = Phase::Idle;
-    int expected = 1;     // next block number
+    int expected = 1; // next block number
     bool wantHeader = false;
     bool crc = true;
     bool sawEot = false;

@@ -247,8 +247,7 @@ void ZmodemSender::fill()
             phase = Phase::WaitAck;
             break;
         }
-        encoder.appendSubpacket(chunk, data.constData(), data.size(), last ? ZCRCE : ZCRCG,
-                                crc32);
+        encoder.appendSubpacket(chunk, data.constData(), data.size(), last ? ZCRCE : ZCRCG, crc32);
         if (last) {
             phase = Phase::WaitEofAck;
             break;
@@ -284,9 +283,13 @@ void ZmodemSender::sendEof()
 void ZmodemSender::drained()
 {
     if (phase == Phase::Streaming) {
+        const qint64 before = state.fileDone;
         state.fileDone = qMax<qint64>(0, position - pendingWrite());
         state.totalDone = confirmedBefore + state.fileDone;
-        fill();
+        if (state.fileDone / 65536 != before / 65536)
+            reportProgress();
+        if (!isFinished())
+            fill();
     }
 }
 
@@ -496,8 +499,9 @@ void ZmodemReceiver::onSubpacket()
         break;
     case Phase::InData: {
         const QByteArray &data = reader.payload;
-        const qint64 take = announced < 0 ? data.size()
-                                          : qBound<qint64>(0, announced - offset, data.size());
+        const qint64 take = announced < 0
+                                ? data.size()
+                                : qBound(qint64(0), announced - offset, qint64(data.size()));
         if (!out.write(data.constData(), take)) {
             finish(TransferError::FileError, true);
             return;

@@ -83,7 +83,8 @@ void Encoder::setEscapeControls(bool on)
 
 QByteArray Encoder::hexHeader(const Header &h)
 {
-    QByteArray out("**\x18" "B");
+    QByteArray out("**\x18"
+                   "B");
     char bytes[5] = {char(h.type), char(h.p[0]), char(h.p[1]), char(h.p[2]), char(h.p[3])};
     for (char b : bytes)
         appendHex(out, uint8_t(b));
@@ -305,11 +306,12 @@ Reader::Event Reader::finishSubpacket()
     bool ok;
     const auto *check = reinterpret_cast<const uchar *>(raw.constData());
     if (header.format == ZBIN32) {
-        const uint32_t crc = ~crc32Update(&endChar, 1, crc32Update(payload.constData(),
-                                                                   payload.size(), 0xFFFFFFFFu));
+        const uint32_t crc = ~crc32Update(
+            &endChar, 1, crc32Update(payload.constData(), payload.size(), 0xFFFFFFFFu));
         ok = (check[0] | check[1] << 8 | check[2] << 16 | uint32_t(check[3]) << 24) == crc;
     } else {
-        const uint16_t crc = crc16Xmodem(&endChar, 1, crc16Xmodem(payload.constData(), payload.size()));
+        const uint16_t crc =
+            crc16Xmodem(&endChar, 1, crc16Xmodem(payload.constData(), payload.size()));
         ok = (check[0] << 8 | check[1]) == crc;
     }
     if (!ok) {
@@ -323,7 +325,8 @@ Reader::Event Reader::finishSubpacket()
 
 ZmodemStart detectZmodemStart(const QByteArray &bytes)
 {
-    static const QByteArray lead("*\x18" "B0");
+    static const QByteArray lead("*\x18"
+                                 "B0");
     for (int at = bytes.indexOf(lead); at >= 0 && at + 4 < bytes.size();
          at = bytes.indexOf(lead, at + 1)) {
         const char kind = bytes.at(at + 4);

@@ -111,8 +111,8 @@ public:
     /** Look for a header next (after a frame ended, or to throw away the rest of a frame). */
     void hunt() { mode = Mode::Hunt; }
 
-    Header header;           // the last header read
-    QByteArray payload;      // the last sub-packet read
+    Header header;            // the last header read
+    QByteArray payload;       // the last sub-packet read
     SubpacketEnd end = ZCRCE; // and how it ended
 
 private:
@@ -121,7 +121,7 @@ private:
     Event finishSubpacket();
 
     Mode mode = Mode::Hunt;
-    QByteArray raw;  // header bytes, or a sub-packet's check
+    QByteArray raw; // header bytes, or a sub-packet's check
     int need = 0;
     bool escaped = false;
     bool delivered = false;

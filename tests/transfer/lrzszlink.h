@@ -64,10 +64,15 @@ class LrzszPeer
 {
 public:
     LrzszPeer(const QString &command, const QString &tty, const QString &workDir)
+        : log(tty + ".log")
     {
-        process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start("sh", {"-c", QStringLiteral("cd '%1' && exec %2 < '%3' > '%3'")
-                                       .arg(workDir, command, tty)});
+        // Its progress goes to a file: read through a pipe, it would make every block wait
+        // for this process to be scheduled.
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(log);
+        process.start(
+            "sh",
+            {"-c", QStringLiteral("cd '%1' && exec %2 < '%3' > '%3'").arg(workDir, command, tty)});
         process.waitForStarted(5000);
     }
     ~LrzszPeer()
@@ -81,12 +86,18 @@ public:
     /** Exit code, or -1 while running or after a crash. */
     int exitCode() const
     {
-        return process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::NormalExit
+        return process.state() == QProcess::NotRunning
+                       && process.exitStatus() == QProcess::NormalExit
                    ? process.exitCode()
                    : -1;
     }
-    QByteArray errors() { return process.readAllStandardError(); }
+    QByteArray errors() const
+    {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
 
+    const QString log;
     QProcess process;
 };
 
@@ -198,7 +209,8 @@ private:
                 continue;
             untilDamage = int(random.bounded(2 * corruptEvery)) + 1;
             // Never into XON, XOFF or CAN: those would be flow control or an abort, not noise.
-            for (int bit = int(random.bounded(8)), tries = 0; tries < 8; ++tries, bit = (bit + 1) % 8) {
+            for (int bit = int(random.bounded(8)), tries = 0; tries < 8;
+                 ++tries, bit = (bit + 1) % 8) {
                 const char c = char(bytes.at(i) ^ (1 << bit));
                 const uchar low = uchar(c) & 0x7F;
                 if (low != 0x11 && low != 0x13 && low != 0x18) {

@@ -131,7 +131,9 @@ void TestTransferEngines::safeReceivedName_data()
     QTest::newRow("dot") << QByteArray("a/.") << "received";
     QTest::newRow("empty") << QByteArray() << "received";
     QTest::newRow("folder only") << QByteArray("dir/") << "received";
-    QTest::newRow("control characters") << QByteArray("a\x01" "b\nc\x1b[2J") << "a_b_c_[2J";
+    QTest::newRow("control characters") << QByteArray("a\x01"
+                                                      "b\nc\x1b[2J")
+                                        << "a_b_c_[2J";
     QTest::newRow("windows forbidden") << QByteArray("a<b>c|d?.txt") << "a_b_c_d_.txt";
     QTest::newRow("trailing dots and spaces") << QByteArray("name. . ") << "name";
     QTest::newRow("device name") << QByteArray("COM1.txt") << "_COM1.txt";
@@ -180,11 +182,16 @@ void TestTransferEngines::detectsZmodemStart_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<ZmodemStart>("start");
 
-    QTest::newRow("sender after rz") << QByteArray("rz\r**\x18" "B00000000000000\r\x8a\x11")
+    QTest::newRow("sender after rz") << QByteArray("rz\r**\x18"
+                                                   "B00000000000000\r\x8a\x11")
                                      << ZmodemStart::DeviceSends;
     QTest::newRow("receiver") << hex(ZRINIT, 0) << ZmodemStart::DeviceReceives;
-    QTest::newRow("among text") << QByteArray("$ sz fw\r\n**\x18" "B00") << ZmodemStart::DeviceSends;
-    QTest::newRow("cut short") << QByteArray("**\x18" "B0") << ZmodemStart::None;
+    QTest::newRow("among text") << QByteArray("$ sz fw\r\n**\x18"
+                                              "B00")
+                                << ZmodemStart::DeviceSends;
+    QTest::newRow("cut short") << QByteArray("**\x18"
+                                             "B0")
+                               << ZmodemStart::None;
     QTest::newRow("no ZDLE") << QByteArray("**B00") << ZmodemStart::None;
     QTest::newRow("other frame") << hex(ZFIN, 0) << ZmodemStart::None;
     QTest::newRow("text") << QByteArray("U-Boot> loady") << ZmodemStart::None;
@@ -298,10 +305,18 @@ void TestTransferEngines::deadLineTimesOut()
     const QString file = makeFile(dir.path(), 5000);
     std::unique_ptr<TransferEngine> e;
     switch (engine) {
-    case 0: e = std::make_unique<XymodemSender>(TransferProtocol::Xmodem, QStringList{file}); break;
-    case 1: e = std::make_unique<XymodemReceiver>(TransferProtocol::Ymodem, dir.path()); break;
-    case 2: e = std::make_unique<ZmodemSender>(QStringList{file}); break;
-    default: e = std::make_unique<ZmodemReceiver>(dir.path()); break;
+    case 0:
+        e = std::make_unique<XymodemSender>(TransferProtocol::Xmodem, QStringList{file});
+        break;
+    case 1:
+        e = std::make_unique<XymodemReceiver>(TransferProtocol::Ymodem, dir.path());
+        break;
+    case 2:
+        e = std::make_unique<ZmodemSender>(QStringList{file});
+        break;
+    default:
+        e = std::make_unique<ZmodemReceiver>(dir.path());
+        break;
     }
     Harness h(e.get());
     bool greeted = false;

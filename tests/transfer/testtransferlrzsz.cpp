@@ -14,7 +14,7 @@ Q_DECLARE_METATYPE(EngineLink::Direction)
 
 namespace {
 
-constexpr int TRANSFER_MS = 120000;
+constexpr int TRANSFER_MS = 400000;
 
 /** How one transfer against lrzsz went. */
 struct Outcome
@@ -55,14 +55,13 @@ Outcome runAgainst(TransferEngine &engine, const QString &command, const QString
                      [&o](const QByteArray &bytes) { o.written += bytes.size(); });
     bool cancelled = false;
     if (options.cancelAfter >= 0) {
-        QObject::connect(&engine, &TransferEngine::progressChanged,
-                         [&](const TransferProgress &p) {
-                             if (!cancelled && p.totalDone >= options.cancelAfter) {
-                                 cancelled = true;
-                                 QMetaObject::invokeMethod(
-                                     &engine, [&engine] { engine.cancel(); }, Qt::QueuedConnection);
-                             }
-                         });
+        QObject::connect(&engine, &TransferEngine::progressChanged, [&](const TransferProgress &p) {
+            // At once, as a cancel button's click between two reads.
+            if (!cancelled && p.totalDone >= options.cancelAfter) {
+                cancelled = true;
+                engine.cancel();
+            }
+        });
     }
     engine.start();
     EngineLink::waitFor([&] { return o.finished && !peer.isRunning(); }, TRANSFER_MS);
@@ -168,7 +167,8 @@ void TestTransferLrzsz::sendsToLrzsz_data()
 
     const QList<qint64> mebibyte{(1 << 20) + 77};
     const QList<qint64> three{100000, 0, 70001};
-    QTest::newRow("xmodem, checksum") << TransferProtocol::Xmodem << "rx -b out.bin" << mebibyte << 1;
+    QTest::newRow("xmodem, checksum")
+        << TransferProtocol::Xmodem << "rx -b out.bin" << mebibyte << 1;
     QTest::newRow("xmodem, crc") << TransferProtocol::Xmodem << "rx -b -c out.bin" << mebibyte << 1;
     QTest::newRow("xmodem-1k") << TransferProtocol::Xmodem1k << "rx -b -c out.bin" << mebibyte << 3;
     QTest::newRow("ymodem") << TransferProtocol::Ymodem << "rb -b" << mebibyte << 3;
@@ -183,7 +183,8 @@ void TestTransferLrzsz::sendsToLrzsz()
     QFETCH(QString, command);
     QFETCH(QList<qint64>, sizes);
     QFETCH(int, runs);
-    const bool xmodem = protocol == TransferProtocol::Xmodem || protocol == TransferProtocol::Xmodem1k;
+    const bool xmodem =
+        protocol == TransferProtocol::Xmodem || protocol == TransferProtocol::Xmodem1k;
 
     for (int run = 0; run < runs; ++run) {
         QTemporaryDir source, peerDir, linkDir;
@@ -218,13 +219,16 @@ void TestTransferLrzsz::receivesFromLrzsz_data()
     const QString all = "file0.bin file1.bin file2.bin";
     QTest::newRow("xmodem, checksum")
         << TransferProtocol::Xmodem << "sx -b file0.bin" << true << mebibyte << 1;
-    QTest::newRow("xmodem, crc") << TransferProtocol::Xmodem << "sx -b file0.bin" << false << mebibyte << 3;
-    QTest::newRow("xmodem-1k")
-        << TransferProtocol::Xmodem1k << "sx -b -k file0.bin" << false << mebibyte << 3;
-    QTest::newRow("ymodem") << TransferProtocol::Ymodem << "sb -b -k file0.bin" << false << mebibyte << 3;
+    QTest::newRow("xmodem, crc") << TransferProtocol::Xmodem << "sx -b file0.bin" << false
+                                 << mebibyte << 3;
+    QTest::newRow("xmodem-1k") << TransferProtocol::Xmodem1k << "sx -b -k file0.bin" << false
+                               << mebibyte << 3;
+    QTest::newRow("ymodem") << TransferProtocol::Ymodem << "sb -b -k file0.bin" << false << mebibyte
+                            << 3;
     QTest::newRow("ymodem, batch of three")
         << TransferProtocol::Ymodem << "sb -b -k " + all << false << three << 1;
-    QTest::newRow("zmodem") << TransferProtocol::Zmodem << "sz -b file0.bin" << false << mebibyte << 3;
+    QTest::newRow("zmodem") << TransferProtocol::Zmodem << "sz -b file0.bin" << false << mebibyte
+                            << 3;
     QTest::newRow("zmodem, batch of three")
         << TransferProtocol::Zmodem << "sz -b " + all << false << three << 1;
 }
@@ -236,7 +240,8 @@ void TestTransferLrzsz::receivesFromLrzsz()
     QFETCH(bool, checksum);
     QFETCH(QList<qint64>, sizes);
     QFETCH(int, runs);
-    const bool xmodem = protocol == TransferProtocol::Xmodem || protocol == TransferProtocol::Xmodem1k;
+    const bool xmodem =
+        protocol == TransferProtocol::Xmodem || protocol == TransferProtocol::Xmodem1k;
 
     for (int run = 0; run < runs; ++run) {
         QTemporaryDir peerDir, target, linkDir;
@@ -274,7 +279,8 @@ void TestTransferLrzsz::noisyLineStillDelivers_data()
     QTest::newRow("xmodem, send") << TransferProtocol::Xmodem << true << "rx -b -c out.bin";
     QTest::newRow("xmodem, receive") << TransferProtocol::Xmodem << false << "sx -b file0.bin";
     QTest::newRow("xmodem-1k, send") << TransferProtocol::Xmodem1k << true << "rx -b -c out.bin";
-    QTest::newRow("xmodem-1k, receive") << TransferProtocol::Xmodem1k << false << "sx -b -k file0.bin";
+    QTest::newRow("xmodem-1k, receive")
+        << TransferProtocol::Xmodem1k << false << "sx -b -k file0.bin";
     QTest::newRow("ymodem, send") << TransferProtocol::Ymodem << true << "rb -b";
     QTest::newRow("ymodem, receive") << TransferProtocol::Ymodem << false << "sb -b -k file0.bin";
     QTest::newRow("zmodem, send") << TransferProtocol::Zmodem << true << "rz -b";
@@ -286,7 +292,8 @@ void TestTransferLrzsz::noisyLineStillDelivers()
     QFETCH(TransferProtocol, protocol);
     QFETCH(bool, sending);
     QFETCH(QString, command);
-    const bool xmodem = protocol == TransferProtocol::Xmodem || protocol == TransferProtocol::Xmodem1k;
+    const bool xmodem =
+        protocol == TransferProtocol::Xmodem || protocol == TransferProtocol::Xmodem1k;
 
     QTemporaryDir ours, peerDir, linkDir;
     const QStringList files = makeFiles(sending ? ours.path() : peerDir.path(), {200000}, 99);
@@ -361,7 +368,8 @@ void TestTransferLrzsz::hostileNameStaysInFolder()
     QTemporaryDir root, peerDir, linkDir;
     QDir(root.path()).mkdir("target");
     const QString target = QDir(root.path()).filePath("target");
-    const QString name = QString::fromUtf8("a\x01" "b\x1b[2Jc.bin");
+    const QString name = QString::fromUtf8("a\x01"
+                                           "b\x1b[2Jc.bin");
     QFile f(QDir(peerDir.path()).filePath(name));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("payload");

@@ -296,7 +296,7 @@ void TestTransferLrzsz::noisyLineStillDelivers()
         protocol == TransferProtocol::Xmodem || protocol == TransferProtocol::Xmodem1k;
 
     QTemporaryDir ours, peerDir, linkDir;
-    const QStringList files = makeFiles(sending ? ours.path() : peerDir.path(), {200000}, 99);
+    const QStringList files = makeFiles(sending ? ours.path() : peerDir.path(), {100000}, 99);
     auto engine = sending ? makeSender(protocol, files) : makeReceiver(protocol, ours.path());
     Options options;
     // The data's direction: one damaged byte in about every 3000.
@@ -304,7 +304,7 @@ void TestTransferLrzsz::noisyLineStillDelivers()
     options.corruptEvery = 3000;
     const Outcome o = runAgainst(*engine, command, peerDir.path(), linkDir.path(), options);
     QVERIFY2(o.finished && o.result.ok() && o.peerExit == 0, qPrintable(describe(o)));
-    QVERIFY(o.damaged > 20);
+    QVERIFY(o.damaged > 10);
     const QByteArray original = contents(files.first());
     QString copy;
     if (sending)

@@ -7,6 +7,11 @@
 #     scripts/setup.sh windows   only installs the MinGW-w64 compiler for scripts/check-windows.sh
 set -e
 
+# Servers on 127.0.0.1 that the network connections are tested against: socat (raw TCP and UDP,
+# pseudo-terminal pairs, and the listener in front of sredird, which serves one connection on its
+# standard input and output) and two independent remote serial port servers, ser2net and sredird.
+# lrzsz is the independent peer of the file-transfer tests and benchmark.
+NET_TEST_PACKAGES="socat ser2net sredird lrzsz"
 # clang, its libFuzzer and sanitizer runtimes and llvm-symbolizer build and run the fuzz targets
 # (scripts/fuzz.sh); clang-format-14 checks the layout of the sources (scripts/check-format.sh).
 # The package test checks the Debian package with lintian, renders the manual page with man-db
@@ -14,13 +19,15 @@ set -e
 # where the completion is installed).
 BASE_PACKAGES="cmake ninja-build g++ pkg-config libudev-dev xvfb xauth xdotool imagemagick
 fonts-wqy-microhei openssl dpkg-dev desktop-file-utils appstream clang libclang-rt-14-dev llvm
-clang-format-14 lintian man-db groff-base bash-completion"
+clang-format-14 lintian man-db groff-base bash-completion $NET_TEST_PACKAGES"
 # lupdate and lrelease (the .ts of the English interface into the .qm built into the program) and
 # their CMake functions: qttools5-dev-tools and qttools5-dev for Qt 5, qt6-l10n-tools and
-# qt6-tools-dev for Qt 6.
-QT5_PACKAGES="qtbase5-dev libqt5serialport5-dev libqt5svg5-dev qttools5-dev-tools qttools5-dev"
+# qt6-tools-dev for Qt 6. Scripts run in Qt's JavaScript engine: qtdeclarative5-dev and
+# qt6-declarative-dev.
+QT5_PACKAGES="qtbase5-dev libqt5serialport5-dev libqt5svg5-dev qttools5-dev-tools qttools5-dev
+qtdeclarative5-dev"
 QT6_PACKAGES="qt6-base-dev qt6-serialport-dev qt6-svg-dev qt6-qpa-plugins qt6-l10n-tools
-qt6-tools-dev"
+qt6-tools-dev qt6-declarative-dev"
 WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64"
 
 install_missing() {

@@ -567,6 +567,65 @@ Time left %4</translation>
     </message>
 </context>
 <context>
+    <name>NetConnection</name>
+    <message>
+        <source>连接被拒绝</source>
+        <translation>connection refused</translation>
+    </message>
+    <message>
+        <source>找不到主机“%1”</source>
+        <translation>host &quot;%1&quot; not found</translation>
+    </message>
+    <message>
+        <source>地址已被占用</source>
+        <translation>address already in use</translation>
+    </message>
+    <message>
+        <source>本机没有这个地址</source>
+        <translation>this machine has no such address</translation>
+    </message>
+    <message>
+        <source>权限不足</source>
+        <translation>permission denied</translation>
+    </message>
+    <message>
+        <source>网络出错（%1）</source>
+        <translation>network error (%1)</translation>
+    </message>
+    <message>
+        <source>连接超时</source>
+        <translation>connection timed out</translation>
+    </message>
+    <message>
+        <source>服务器没有应答</source>
+        <translation>the server did not answer</translation>
+    </message>
+    <message>
+        <source>连接被对方关闭</source>
+        <translation>connection closed by the peer</translation>
+    </message>
+    <message>
+        <source>无效的地址“%1”</source>
+        <translation>invalid address &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>服务器不支持远程串口（RFC 2217），串口参数不会生效，按普通数据流继续</source>
+        <translation>The server does not support remote serial ports (RFC 2217): line settings will have no effect; going on as a plain data stream</translation>
+    </message>
+    <message>
+        <source>已拒绝 %1 的连接：同一时间只接受一个客户端</source>
+        <translation>Refused the connection from %1: one client at a time</translation>
+    </message>
+    <message>
+        <source>客户端 %1 已连接</source>
+        <translation>Client %1 connected</translation>
+    </message>
+    <message>
+        <source>客户端 %1 已断开</source>
+        <translation>client %1 disconnected</translation>
+    </message>
+</context>
+<context>
     <name>PlotCanvas</name>
     <message>
         <source>等待数据…</source>
@@ -699,6 +758,65 @@ Time left %4</translation>
     <message>
         <source>发</source>
         <translation>Tx</translation>
+    </message>
+</context>
+<context>
+    <name>ScriptRun</name>
+    <message>
+        <source>需要字节数组或文本，得到的是 %1</source>
+        <translation>Expected an array of bytes or a text, got %1</translation>
+    </message>
+    <message>
+        <source>字节须为 0 到 255 的整数，[%1] 是 %2</source>
+        <translation>Bytes must be whole numbers from 0 to 255; [%1] is %2</translation>
+    </message>
+    <message>
+        <source>无效的正则表达式 /%1/：%2</source>
+        <translation>Invalid regular expression /%1/: %2</translation>
+    </message>
+    <message>
+        <source>毫秒数无效：%1</source>
+        <translation>Invalid number of milliseconds: %1</translation>
+    </message>
+    <message>
+        <source>端口未打开</source>
+        <translation>The port is not open</translation>
+    </message>
+    <message>
+        <source>无效的十六进制：%1</source>
+        <translation>Invalid hex: %1</translation>
+    </message>
+    <message>
+        <source>等待 /%1/ 超时（%2 毫秒）</source>
+        <translation>Timed out waiting for /%1/ (%2 ms)</translation>
+    </message>
+    <message>
+        <source>退出码须为 0 到 255 的整数：%1</source>
+        <translation>The exit code must be a whole number from 0 to 255: %1</translation>
+    </message>
+    <message>
+        <source>onFrame 需要一个函数</source>
+        <translation>onFrame needs a function</translation>
+    </message>
+    <message>
+        <source>%1 没有属性 %2</source>
+        <translation>%1 has no property %2</translation>
+    </message>
+    <message>
+        <source>打开端口失败：%1</source>
+        <translation>Cannot open the port: %1</translation>
+    </message>
+    <message>
+        <source>打开端口超时</source>
+        <translation>Timed out opening the port</translation>
+    </message>
+    <message>
+        <source>port.%1 的值无效：%2</source>
+        <translation>Invalid value for port.%1: %2</translation>
+    </message>
+    <message>
+        <source>端口不接受 port.%1 = %2</source>
+        <translation>The port refused port.%1 = %2</translation>
     </message>
 </context>
 <context>

@@ -229,8 +229,10 @@ void RecvPipeline::showPendingFrames(int sliceMs)
         if (beginsUpdate) {
             if (pendingFrames.empty())
                 break;
-            if (pendingOverflowed)
+            if (pendingOverflowed) {
                 display->clear();
+                styler.reset();
+            }
             pendingOverflowed = false;
             updateFrames.swap(pendingFrames);
             pendingChars = 0;
@@ -293,7 +295,9 @@ void RecvPipeline::showPending(const PendingFrame &frame)
             return; // already trimmed from the cache before it could be shown
         data = recvAreaDisplayFrame.dataAt(int(index));
     }
-    display->append(frameRun(frame.layout, frame.received, frame.timeStamp, data, recvHex, true));
+    RecvRun run = frameRun(frame.layout, frame.received, frame.timeStamp, data, recvHex, true);
+    styler.style(run, frame.layout, frame.received, data, recvHex, true);
+    display->append(run);
 }
 
 void RecvPipeline::restoreOptions(bool hex, bool frameLines, const QString &filterText)
@@ -327,6 +331,18 @@ void RecvPipeline::setFilterText(const QString &text)
     recvFliterStr = text;
 }
 
+void RecvPipeline::setAnsiColors(bool on)
+{
+    flushPendingFrames();
+    styler.setAnsiColors(on);
+}
+
+void RecvPipeline::setHighlightRules(const QList<HighlightRuleCfg> &rules)
+{
+    flushPendingFrames();
+    styler.setHighlightRules(rules);
+}
+
 void RecvPipeline::forgetPending()
 {
     pendingFrames.clear();
@@ -341,6 +357,7 @@ void RecvPipeline::redisplayAll()
 {
     forgetPending();
     display->clear();
+    styler.reset();
     rearm();
     if (recvAreaDisplayFrame.isEmpty())
         return;
@@ -368,8 +385,10 @@ void RecvPipeline::redisplayAll()
                      : previousKeptWasSent ? FrameLayout::ReceivedParagraph
                                            : FrameLayout::Continuation;
         }
-        display->append(
-            frameRun(layout, received, recvAreaDisplayFrame.timeStampAt(i), data, recvHex, false));
+        RecvRun run =
+            frameRun(layout, received, recvAreaDisplayFrame.timeStampAt(i), data, recvHex, false);
+        styler.style(run, layout, received, data, recvHex, false);
+        display->append(run);
         previousKeptWasSent = !received;
     }
     display->endUpdate(true);
@@ -380,6 +399,7 @@ void RecvPipeline::clear()
     forgetPending();
     recvAreaDisplayFrame.clear();
     display->clear();
+    styler.reset();
     recvTotal = 0;
     sendTotal = 0;
     display->showCounters(0, 0);

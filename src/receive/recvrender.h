@@ -1,5 +1,7 @@
 #pragma once
 
+#include "receive/textstyle.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -43,10 +45,15 @@ struct RecvRun
     QString mark;         // empty for text that continues the last paragraph
     bool received = true; // the mark's colour: received (green) or sent (red)
     QString text;
+    // Stretches of text in a style of their own (a device's colours, highlight rules), sorted
+    // and disjoint; the rest is plain. The mark may get a background from a rule.
+    QVector<StyledRange> styles;
+    TextStyle markStyle;
 
     bool operator==(const RecvRun &o) const
     {
-        return mark == o.mark && received == o.received && text == o.text;
+        return mark == o.mark && received == o.received && text == o.text && styles == o.styles
+               && markStyle == o.markStyle;
     }
 };
 

@@ -70,14 +70,37 @@ void RecvView::startParagraph(bool lineBreak)
     charsInParagraph = 0;
 }
 
-void RecvView::insertContent(const QString &text, const QTextCharFormat &format)
+void RecvView::insertContent(const QString &text, const QVector<StyledRange> &styles)
 {
-    // The text goes in one insertion per piece; line breaks inside a piece become line
-    // separators in that insertion.
+    // The text goes in one insertion per piece, or per styled stretch of a piece; line breaks
+    // inside a piece become line separators in that insertion, so a piece's characters stand
+    // one for one with the text's.
     QString piece;
+    int pieceStart = 0; // position in text of the piece's first character
+    int nextStyle = 0;  // the first styled stretch that does not end before the piece
     auto flushPiece = [&] {
-        if (!piece.isEmpty())
-            cursor.insertText(piece, format);
+        if (piece.isEmpty())
+            return;
+        const int pieceEnd = pieceStart + piece.size();
+        if (nextStyle >= styles.size() || styles.at(nextStyle).start >= pieceEnd) {
+            cursor.insertText(piece, plainFormat);
+        } else {
+            int at = pieceStart;
+            while (at < pieceEnd) {
+                while (nextStyle < styles.size()
+                       && styles.at(nextStyle).start + styles.at(nextStyle).length <= at)
+                    ++nextStyle;
+                const bool styled = nextStyle < styles.size() && styles.at(nextStyle).start <= at;
+                int to = pieceEnd;
+                if (styled)
+                    to = qMin(to, styles.at(nextStyle).start + styles.at(nextStyle).length);
+                else if (nextStyle < styles.size())
+                    to = qMin(to, styles.at(nextStyle).start);
+                cursor.insertText(piece.mid(at - pieceStart, to - at),
+                                  styled ? formatFor(styles.at(nextStyle).style) : plainFormat);
+                at = to;
+            }
+        }
         piece.clear();
     };
     int from = 0;
@@ -98,6 +121,8 @@ void RecvView::insertContent(const QString &text, const QTextCharFormat &format)
             startParagraph(false);
             continue;
         }
+        if (piece.isEmpty())
+            pieceStart = from;
         piece.append(text.constData() + from, n);
         charsInParagraph += n;
         from += n;
@@ -105,6 +130,8 @@ void RecvView::insertContent(const QString &text, const QTextCharFormat &format)
             continue; // the piece filled up within this line
         if (lineBreak) {
             if (++linesInParagraph < LINES_PER_PARAGRAPH) {
+                if (piece.isEmpty())
+                    pieceStart = end;
                 piece += QChar(QChar::LineSeparator);
                 ++charsInParagraph;
                 ++updateLines;
@@ -118,15 +145,38 @@ void RecvView::insertContent(const QString &text, const QTextCharFormat &format)
     flushPiece();
 }
 
+const QTextCharFormat &RecvView::formatFor(const TextStyle &style)
+{
+    auto it = styleFormats.constFind(style);
+    if (it != styleFormats.constEnd())
+        return *it;
+    if (styleFormats.size() >= 4096)
+        styleFormats.clear(); // a device that sends every colour there is
+    QTextCharFormat format = plainFormat;
+    if (style.has(TextStyle::HasForeground))
+        format.setForeground(QColor(QRgb(0xff000000 | style.foreground)));
+    if (style.has(TextStyle::HasBackground))
+        format.setBackground(QColor(QRgb(0xff000000 | style.background)));
+    if (style.has(TextStyle::Bold))
+        format.setFontWeight(QFont::Bold);
+    if (style.has(TextStyle::Italic))
+        format.setFontItalic(true);
+    if (style.has(TextStyle::Underline))
+        format.setFontUnderline(true);
+    if (style.has(TextStyle::StrikeOut))
+        format.setFontStrikeOut(true);
+    return *styleFormats.insert(style, format);
+}
+
 void RecvView::append(const RecvRun &run)
 {
     if (run.mark.isEmpty())
-        appendPlain(run.text);
+        appendPlain(run);
     else
-        appendParagraph(run.mark, run.received ? receivedMarkColor : sentMarkColor, run.text);
+        appendParagraph(run, run.received ? receivedMarkColor : sentMarkColor);
 }
 
-void RecvView::appendParagraph(const QString &mark, const QColor &markColor, const QString &content)
+void RecvView::appendParagraph(const RecvRun &run, const QColor &markColor)
 {
     moveToEnd();
     const int start = cursor.position();
@@ -139,13 +189,15 @@ void RecvView::appendParagraph(const QString &mark, const QColor &markColor, con
     }
     QTextCharFormat markFormat = plainFormat;
     markFormat.setForeground(markColor);
-    cursor.insertText(mark, markFormat);
-    charsInParagraph += mark.size();
-    insertContent(content, plainFormat);
+    if (run.markStyle.has(TextStyle::HasBackground))
+        markFormat.setBackground(QColor(QRgb(0xff000000 | run.markStyle.background)));
+    cursor.insertText(run.mark, markFormat);
+    charsInParagraph += run.mark.size();
+    insertContent(run.text, run.styles);
     recordFrame(start, separator);
 }
 
-void RecvView::appendPlain(const QString &text)
+void RecvView::appendPlain(const RecvRun &run)
 {
     moveToEnd();
     const int start = cursor.position();
@@ -154,7 +206,7 @@ void RecvView::appendPlain(const QString &text)
         startParagraph(false);
         separator = true;
     }
-    insertContent(text, plainFormat);
+    insertContent(run.text, run.styles);
     recordFrame(start, separator);
 }
 

@@ -3,6 +3,7 @@
 #include "receive/recvdisplay.h"
 
 #include <QColor>
+#include <QHash>
 #include <QString>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -57,12 +58,15 @@ private:
         bool leadingSeparator; // its first frame began by starting a new paragraph
     };
     /** A new paragraph: a coloured mark, then the content in the normal colour. */
-    void appendParagraph(const QString &mark, const QColor &markColor, const QString &content);
+    void appendParagraph(const RecvRun &run, const QColor &markColor);
     /** Text that continues the last paragraph. */
-    void appendPlain(const QString &text);
+    void appendPlain(const RecvRun &run);
     void moveToEnd();
     void startParagraph(bool lineBreak);
-    void insertContent(const QString &text, const QTextCharFormat &format);
+    /** The text, in the plain format but for its styled stretches. */
+    void insertContent(const QString &text, const QVector<StyledRange> &styles);
+    /** The plain format with style's colours and attributes. */
+    const QTextCharFormat &formatFor(const TextStyle &style);
     void recordFrame(int startPosition, bool leadingSeparator);
     void trimOldest();
 
@@ -74,6 +78,8 @@ private:
     qint64 spanChars = 0;
     QTextCursor cursor;
     QTextCharFormat plainFormat;
+    // The formats of the styles met so far: a log uses a few, again and again.
+    QHash<TextStyle, QTextCharFormat> styleFormats;
     // The last paragraph piece: its lines and characters so far.
     int linesInParagraph = 0;
     int charsInParagraph = 0;

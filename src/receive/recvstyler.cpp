@@ -1,0 +1,117 @@
+#include "receive/recvstyler.h"
+
+#include <cstring>
+
+void RecvStyler::setAnsiColors(bool on)
+{
+    ansiOn = on;
+    parser.reset();
+}
+
+QString renderStyledText(QString text, QVector<StyleChange> &changes, bool plainBreaks)
+{
+    // The same rewriting as bytesToDisplayText() and plainLineBreaks(), in place (the result is
+    // never longer), moving each change to where its character went.
+    QChar *out = text.data();
+    const QChar *const begin = out;
+    const QChar *in = out;
+    const QChar *const end = in + text.size();
+    int next = 0;
+    bool inWhiteRun = false;
+    auto moveChanges = [&] {
+        const int at = int(in - begin);
+        while (next < changes.size() && changes.at(next).position <= at)
+            changes[next++].position = int(out - begin);
+    };
+    for (; in < end; ++in) {
+        moveChanges();
+        const char16_t c = in->unicode();
+        if (c == u'\r' && in + 1 < end && in[1] == QLatin1Char('\n')) {
+            *out++ = QLatin1Char('\n');
+            ++in;
+            inWhiteRun = false;
+        } else if (plainBreaks) {
+            *out++ = c == u'\r' ? QChar(QLatin1Char('\n')) : *in;
+        } else if (c == u' ') {
+            *out++ = QChar(QChar::Nbsp);
+            inWhiteRun = false;
+        } else if (c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f') {
+            if (!inWhiteRun)
+                *out++ = QLatin1Char(' ');
+            inWhiteRun = true;
+        } else {
+            *out++ = *in;
+            inWhiteRun = false;
+        }
+    }
+    moveChanges();
+    for (; next < changes.size(); ++next)
+        changes[next].position = int(out - begin);
+    text.truncate(int(out - begin));
+    return text;
+}
+
+namespace {
+
+// Adds a stretch to the sorted ones. A log colours line after line in the same colour and resets
+// it at each line end: where only line breaks stand between two stretches of one style, and the
+// style looks the same on them (no background, no lines through or under), they become one
+// stretch, so the area inserts the lines in one piece rather than two per line.
+void appendStretch(QVector<StyledRange> &styles, const QString &text, const StyledRange &range)
+{
+    if (!styles.isEmpty()) {
+        StyledRange &last = styles.last();
+        const int gapFrom = last.start + last.length;
+        constexpr quint8 visibleOnBreaks =
+            TextStyle::HasBackground | TextStyle::Underline | TextStyle::StrikeOut;
+        if (last.style == range.style && !(range.style.flags & visibleOnBreaks)) {
+            bool onlyBreaks = true;
+            for (int i = gapFrom; i < range.start && onlyBreaks; ++i)
+                onlyBreaks = text.at(i) == QLatin1Char('\n');
+            if (onlyBreaks) {
+                last.length = range.start + range.length - last.start;
+                return;
+            }
+        }
+    }
+    styles.append(range);
+}
+
+} // namespace
+
+void RecvStyler::style(RecvRun &run, FrameLayout layout, bool received, const QByteArray &data,
+                       bool recvHex, bool asArrived)
+{
+    if (received && recvHex)
+        return; // hex shows every byte as it is
+    if (received && ansiOn) {
+        const bool hasEscape =
+            !data.isEmpty() && std::memchr(data.constData(), 0x1b, size_t(data.size()));
+        if (!hasEscape && parser.isBetweenSequences()) {
+            // The common case: the text is as frameRun() made it, in the style in force.
+            if (!parser.isPlain() && !run.text.isEmpty())
+                run.styles = {{0, int(run.text.size()), parser.style()}};
+        } else {
+            const TextStyle initial = parser.style();
+            QString stripped;
+            QVector<StyleChange> changes;
+            parser.feed(bytesToText(data), stripped, changes);
+            run.text = renderStyledText(stripped, changes,
+                                        layout == FrameLayout::Continuation && asArrived);
+            run.styles.clear();
+            TextStyle style = initial;
+            int from = 0;
+            for (int i = 0; i <= changes.size(); ++i) {
+                const int to = i < changes.size() ? changes.at(i).position : run.text.size();
+                if (to > from && !style.isPlain())
+                    appendStretch(run.styles, run.text, {from, to - from, style});
+                if (i < changes.size()) {
+                    from = qMax(from, to);
+                    style = changes.at(i).style;
+                }
+            }
+        }
+    }
+    if (!rules.isEmpty())
+        rules.apply(run.text, run.styles, run.mark.isEmpty() ? nullptr : &run.markStyle);
+}

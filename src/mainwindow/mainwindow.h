@@ -28,6 +28,7 @@ class RecvFindBar;
 class RecvView;
 class FeedBackForm;
 class HelpForm;
+class HighlightRulesForm;
 class HistorySendForm;
 class MoreMenuForm;
 class MoreSpSettingForm;
@@ -131,6 +132,10 @@ public slots:
     void on_feedBackClick();
     void on_helpBtnClick();
     void on_showAutoReplyDialog();
+    /** The highlight rules window, created on first use. */
+    void showHighlightRulesWindow();
+    /** The settings window's "解析ANSI颜色", already saved: the area is rebuilt with it. */
+    void applyAnsiColor(bool on);
     void showMultiSendWindow();
     /** The plot window, created on first use; also the receive area's menu entry and Ctrl+G. */
     void showPlotWindow();
@@ -223,6 +228,7 @@ private:
     void createMessagePopup();
     void createPlotAction();
     void connectOnlineServices();
+    void applyHighlightRules(const QList<HighlightRuleCfg> &rules);
 
     MainWindowUi *ui;
     QStringList portList;
@@ -278,6 +284,7 @@ private:
     SettingForm *settingForm = nullptr;
     FeedBackForm *feedBackForm = nullptr;
     HelpForm *helpForm = nullptr;
+    HighlightRulesForm *highlightRulesForm = nullptr;
     SendAutoReplyForm *autoReplyForm = nullptr;
     PopUpMessageBoxForm *popUpMessage = nullptr;
     PlotForm *plotForm = nullptr;

@@ -45,6 +45,7 @@ void MainWindow::on_settingBtnClick()
         settingForm = new SettingForm(this);
         settingForm->setWindowTitle(tr("设置"));
         settingForm->setWindowFlag(Qt::Dialog, true);
+        connect(settingForm, &SettingForm::ansiColorChanged, this, &MainWindow::applyAnsiColor);
     }
     settingForm->show();
 }

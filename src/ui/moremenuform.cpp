@@ -27,6 +27,7 @@ MoreMenuForm::MoreMenuForm(QWidget *parent) : StyledForm(parent)
     checkNewVersionBtn = makeButton(this, "checkNewVersionBtn", tr("检查新版本"));
     helpeBtn = makeButton(this, "helpeBtn", tr("帮助文档"));
     aboutBtn = makeButton(this, "aboutBtn", QStringLiteral("About"));
+    highlightRulesBtn = makeButton(this, "highlightRulesBtn", tr("高亮规则"));
     // Before the multi-send window exists: each of its rows has a Send button that is also named
     // multiSendBtn, so only now does that name mean the menu's own button alone.
     QMetaObject::connectSlotsByName(this);
@@ -43,22 +44,27 @@ MoreMenuForm::MoreMenuForm(QWidget *parent) : StyledForm(parent)
     connect(this, &MoreMenuForm::toolBoxClicked, globalMainWindow, &MainWindow::on_toolBoxClick);
     connect(this, &MoreMenuForm::settingBtnClicked, globalMainWindow,
             &MainWindow::on_settingBtnClick);
+    connect(this, &MoreMenuForm::highlightRulesClicked, globalMainWindow,
+            &MainWindow::showHighlightRulesWindow);
 }
 
 void MoreMenuForm::placeButtons()
 {
     const MainWindow *w = globalMainWindow;
-    resize(w->scaled(240), w->scaled(190));
-    const QList<QPushButton *> buttons = {multiSendBtn, pushButton,         toolBoxBtn, settingBtn,
-                                          feedBackBtn,  checkNewVersionBtn, helpeBtn,   aboutBtn};
+    const QList<QPushButton *> buttons = {multiSendBtn, pushButton,  toolBoxBtn,
+                                          settingBtn,   feedBackBtn, checkNewVersionBtn,
+                                          helpeBtn,     aboutBtn,    highlightRulesBtn};
     for (QPushButton *button : buttons)
         button->setFixedSize(w->scaled(91), w->scaled(31));
 
     // Two columns of four rows, built upwards from the bottom-left; the left margin is 20
-    // unscaled pixels.
+    // unscaled pixels. The highlight rules button has a row of its own below them, so the menu
+    // is one row taller and the eight stand where they always did.
     const int h = helpeBtn->height();
     const int rowStep = h + w->scaled(8);
-    helpeBtn->move(20, height() - h - w->scaled(20));
+    resize(w->scaled(240), w->scaled(190) + rowStep);
+    helpeBtn->move(20, height() - rowStep - h - w->scaled(20));
+    highlightRulesBtn->move(helpeBtn->x(), helpeBtn->y() + rowStep);
     aboutBtn->move(helpeBtn->x() + helpeBtn->width() + w->scaled(15), helpeBtn->y());
     const QList<QPair<QPushButton *, QPushButton *>> rowsUpwards = {
         {feedBackBtn, checkNewVersionBtn}, {toolBoxBtn, settingBtn}, {multiSendBtn, pushButton}};
@@ -125,4 +131,9 @@ void MoreMenuForm::on_toolBoxBtn_clicked()
 void MoreMenuForm::on_settingBtn_clicked()
 {
     emit settingBtnClicked();
+}
+
+void MoreMenuForm::on_highlightRulesBtn_clicked()
+{
+    emit highlightRulesClicked();
 }

@@ -28,6 +28,7 @@ signals:
     void helpBtnClicked();
     void toolBoxClicked();
     void settingBtnClicked();
+    void highlightRulesClicked();
 
 private slots:
     void on_aboutBtn_clicked();
@@ -38,6 +39,7 @@ private slots:
     void on_helpeBtn_clicked();
     void on_toolBoxBtn_clicked();
     void on_settingBtn_clicked();
+    void on_highlightRulesBtn_clicked();
 
 private:
     void placeButtons();
@@ -50,5 +52,6 @@ private:
     QPushButton *checkNewVersionBtn = nullptr;
     QPushButton *helpeBtn = nullptr;
     QPushButton *aboutBtn = nullptr;
+    QPushButton *highlightRulesBtn = nullptr;
     MultiSendForm *multiSendForm = nullptr;
 };

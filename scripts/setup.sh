@@ -8,10 +8,11 @@
 set -e
 
 # clang, its libFuzzer and sanitizer runtimes and llvm-symbolizer build and run the fuzz targets
-# (scripts/fuzz.sh); clang-format-14 checks the layout of the sources (scripts/check-format.sh).
+# (scripts/fuzz.sh); clang-format-14 checks the layout of the sources (scripts/check-format.sh);
+# socat puts a shell behind a pseudo-terminal for the tests of coloured output.
 BASE_PACKAGES="cmake ninja-build g++ pkg-config libudev-dev xvfb xauth xdotool imagemagick
 fonts-wqy-microhei openssl dpkg-dev desktop-file-utils appstream clang libclang-rt-14-dev llvm
-clang-format-14"
+clang-format-14 socat"
 # lupdate and lrelease (the .ts of the English interface into the .qm built into the program) and
 # their CMake functions: qttools5-dev-tools and qttools5-dev for Qt 5, qt6-l10n-tools and
 # qt6-tools-dev for Qt 6.

@@ -329,7 +329,7 @@ void AnsiParser::setStyle(QString &out, QVector<StyleChange> &changes)
     if (!changes.isEmpty() && changes.constLast().position == out.size())
         changes.last().style = style;
     else
-        changes.append({out.size(), style});
+        changes.append({int(out.size()), style});
 }
 
 TextStyle AnsiParser::readableCached(const TextStyle &style)

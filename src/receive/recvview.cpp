@@ -1,5 +1,6 @@
 #include "receive/recvview.h"
 
+#include "receive/recvblockstyles.h"
 #include "receive/recvtextedit.h"
 
 #include <QLabel>
@@ -72,35 +73,28 @@ void RecvView::startParagraph(bool lineBreak)
 
 void RecvView::insertContent(const QString &text, const QVector<StyledRange> &styles)
 {
-    // The text goes in one insertion per piece, or per styled stretch of a piece; line breaks
-    // inside a piece become line separators in that insertion, so a piece's characters stand
-    // one for one with the text's.
+    // The text goes in one insertion per piece; line breaks inside a piece become line
+    // separators in that insertion, so a piece's characters stand one for one with the text's.
     QString piece;
     int pieceStart = 0; // position in text of the piece's first character
     int nextStyle = 0;  // the first styled stretch that does not end before the piece
     auto flushPiece = [&] {
         if (piece.isEmpty())
             return;
+        // The piece goes in plain; its styled stretches are kept beside it.
         const int pieceEnd = pieceStart + piece.size();
-        if (nextStyle >= styles.size() || styles.at(nextStyle).start >= pieceEnd) {
-            cursor.insertText(piece, plainFormat);
-        } else {
-            int at = pieceStart;
-            while (at < pieceEnd) {
-                while (nextStyle < styles.size()
-                       && styles.at(nextStyle).start + styles.at(nextStyle).length <= at)
-                    ++nextStyle;
-                const bool styled = nextStyle < styles.size() && styles.at(nextStyle).start <= at;
-                int to = pieceEnd;
-                if (styled)
-                    to = qMin(to, styles.at(nextStyle).start + styles.at(nextStyle).length);
-                else if (nextStyle < styles.size())
-                    to = qMin(to, styles.at(nextStyle).start);
-                cursor.insertText(piece.mid(at - pieceStart, to - at),
-                                  styled ? formatFor(styles.at(nextStyle).style) : plainFormat);
-                at = to;
-            }
+        const int blockOffset = cursor.positionInBlock();
+        while (nextStyle < styles.size() && styles.at(nextStyle).start < pieceEnd) {
+            const StyledRange &range = styles.at(nextStyle);
+            const int from = qMax(range.start, pieceStart);
+            const int to = qMin(range.start + range.length, pieceEnd);
+            RecvBlockStyles::add(cursor.block(), blockOffset + from - pieceStart, to - from,
+                                 range.style);
+            if (range.start + range.length > pieceEnd)
+                break; // it goes on in the next piece
+            ++nextStyle;
         }
+        cursor.insertText(piece, plainFormat);
         piece.clear();
     };
     int from = 0;
@@ -143,29 +137,6 @@ void RecvView::insertContent(const QString &text, const QVector<StyledRange> &st
         }
     }
     flushPiece();
-}
-
-const QTextCharFormat &RecvView::formatFor(const TextStyle &style)
-{
-    auto it = styleFormats.constFind(style);
-    if (it != styleFormats.constEnd())
-        return *it;
-    if (styleFormats.size() >= 4096)
-        styleFormats.clear(); // a device that sends every colour there is
-    QTextCharFormat format = plainFormat;
-    if (style.has(TextStyle::HasForeground))
-        format.setForeground(QColor(QRgb(0xff000000 | style.foreground)));
-    if (style.has(TextStyle::HasBackground))
-        format.setBackground(QColor(QRgb(0xff000000 | style.background)));
-    if (style.has(TextStyle::Bold))
-        format.setFontWeight(QFont::Bold);
-    if (style.has(TextStyle::Italic))
-        format.setFontItalic(true);
-    if (style.has(TextStyle::Underline))
-        format.setFontUnderline(true);
-    if (style.has(TextStyle::StrikeOut))
-        format.setFontStrikeOut(true);
-    return *styleFormats.insert(style, format);
 }
 
 void RecvView::append(const RecvRun &run)
@@ -254,12 +225,16 @@ void RecvView::trimOldest()
         spanChars -= 1;
         spans.front().leadingSeparator = false;
     }
+    const QTextBlock newFirst = edit->document()->findBlock(chars);
+    const int cutFromNewFirst = chars - newFirst.position();
     cursor.beginEditBlock();
     cursor.setPosition(0);
     cursor.setPosition(chars, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     cursor.endEditBlock();
     RecvTextEdit::markParagraphStart(edit->document()->firstBlock());
+    if (cutFromNewFirst > 0)
+        RecvBlockStyles::dropFront(edit->document()->firstBlock(), cutFromNewFirst);
 }
 
 void RecvView::clear()

@@ -3,7 +3,6 @@
 #include "receive/recvdisplay.h"
 
 #include <QColor>
-#include <QHash>
 #include <QString>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -65,8 +64,6 @@ private:
     void startParagraph(bool lineBreak);
     /** The text, in the plain format but for its styled stretches. */
     void insertContent(const QString &text, const QVector<StyledRange> &styles);
-    /** The plain format with style's colours and attributes. */
-    const QTextCharFormat &formatFor(const TextStyle &style);
     void recordFrame(int startPosition, bool leadingSeparator);
     void trimOldest();
 
@@ -78,8 +75,6 @@ private:
     qint64 spanChars = 0;
     QTextCursor cursor;
     QTextCharFormat plainFormat;
-    // The formats of the styles met so far: a log uses a few, again and again.
-    QHash<TextStyle, QTextCharFormat> styleFormats;
     // The last paragraph piece: its lines and characters so far.
     int linesInParagraph = 0;
     int charsInParagraph = 0;

@@ -31,15 +31,13 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The format of the first character of the first occurrence of needle in the area.
+// The format, as it shows, of the character offset into the first occurrence of needle.
 QTextCharFormat formatOf(RecvTextEdit *area, const QString &needle, int offset = 0)
 {
     const QTextCursor found = area->document()->find(needle);
     if (found.isNull())
         return QTextCharFormat();
-    QTextCursor at(area->document());
-    at.setPosition(found.selectionStart() + offset + 1);
-    return at.charFormat();
+    return area->formatAt(found.selectionStart() + offset);
 }
 
 QRgb foregroundOf(RecvTextEdit *area, const QString &needle, int offset = 0)

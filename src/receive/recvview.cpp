@@ -83,7 +83,10 @@ void RecvView::insertContent(const QString &text, const QVector<StyledRange> &st
             return;
         // The piece goes in plain; its styled stretches are kept beside it.
         const int pieceEnd = pieceStart + piece.size();
-        const int blockOffset = cursor.positionInBlock();
+        // Only asked where there are styles: finding the block of a position has its cost.
+        const int blockOffset = nextStyle < styles.size() && styles.at(nextStyle).start < pieceEnd
+                                    ? cursor.positionInBlock()
+                                    : 0;
         while (nextStyle < styles.size() && styles.at(nextStyle).start < pieceEnd) {
             const StyledRange &range = styles.at(nextStyle);
             const int from = qMax(range.start, pieceStart);

@@ -295,9 +295,8 @@ void RecvPipeline::showPending(const PendingFrame &frame)
             return; // already trimmed from the cache before it could be shown
         data = recvAreaDisplayFrame.dataAt(int(index));
     }
-    RecvRun run = frameRun(frame.layout, frame.received, frame.timeStamp, data, recvHex, true);
-    styler.style(run, frame.layout, frame.received, data, recvHex, true);
-    display->append(run);
+    display->append(
+        styler.styledRun(frame.layout, frame.received, frame.timeStamp, data, recvHex, true));
 }
 
 void RecvPipeline::restoreOptions(bool hex, bool frameLines, const QString &filterText)
@@ -385,10 +384,8 @@ void RecvPipeline::redisplayAll()
                      : previousKeptWasSent ? FrameLayout::ReceivedParagraph
                                            : FrameLayout::Continuation;
         }
-        RecvRun run =
-            frameRun(layout, received, recvAreaDisplayFrame.timeStampAt(i), data, recvHex, false);
-        styler.style(run, layout, received, data, recvHex, false);
-        display->append(run);
+        display->append(styler.styledRun(layout, received, recvAreaDisplayFrame.timeStampAt(i),
+                                         data, recvHex, false));
         previousKeptWasSent = !received;
     }
     display->endUpdate(true);

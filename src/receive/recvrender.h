@@ -42,6 +42,13 @@ enum class FrameLayout {
 /** One stretch of the receive area: a coloured mark that starts a paragraph, then text. */
 struct RecvRun
 {
+    RecvRun() = default;
+    // Styles come afterwards, where there are any.
+    RecvRun(const QString &mark, bool received, const QString &text)
+        : mark(mark), received(received), text(text)
+    {
+    }
+
     QString mark;         // empty for text that continues the last paragraph
     bool received = true; // the mark's colour: received (green) or sent (red)
     QString text;

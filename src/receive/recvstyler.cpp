@@ -79,38 +79,63 @@ void appendStretch(QVector<StyledRange> &styles, const QString &text, const Styl
 
 } // namespace
 
+bool RecvStyler::parses(bool received, const QByteArray &data, bool recvHex) const
+{
+    if (!received || recvHex || !ansiOn)
+        return false;
+    // A frame without ESC, with no sequence pending, is all in the style in force.
+    return !parser.isBetweenSequences()
+           || (!data.isEmpty() && std::memchr(data.constData(), 0x1b, size_t(data.size())));
+}
+
+void RecvStyler::parse(RecvRun &run, FrameLayout layout, const QByteArray &data, bool asArrived)
+{
+    const TextStyle initial = parser.style();
+    QString stripped;
+    QVector<StyleChange> changes;
+    parser.feed(bytesToText(data), stripped, changes);
+    run.text =
+        renderStyledText(stripped, changes, layout == FrameLayout::Continuation && asArrived);
+    run.styles.clear();
+    TextStyle style = initial;
+    int from = 0;
+    for (int i = 0; i <= changes.size(); ++i) {
+        const int to = i < changes.size() ? changes.at(i).position : run.text.size();
+        if (to > from && !style.isPlain())
+            appendStretch(run.styles, run.text, {from, to - from, style});
+        if (i < changes.size()) {
+            from = qMax(from, to);
+            style = changes.at(i).style;
+        }
+    }
+}
+
+RecvRun RecvStyler::styledRun(FrameLayout layout, bool received, const QString &timeStamp,
+                              const QByteArray &data, bool recvHex, bool asArrived)
+{
+    if (!parses(received, data, recvHex)) {
+        RecvRun run = frameRun(layout, received, timeStamp, data, recvHex, asArrived);
+        style(run, layout, received, data, recvHex, asArrived);
+        return run;
+    }
+    // The mark alone from frameRun(); the text is rendered once, without the sequences.
+    RecvRun run = frameRun(layout, received, timeStamp, QByteArray(), recvHex, asArrived);
+    parse(run, layout, data, asArrived);
+    if (!rules.isEmpty())
+        rules.apply(run.text, run.styles, run.mark.isEmpty() ? nullptr : &run.markStyle);
+    return run;
+}
+
 void RecvStyler::style(RecvRun &run, FrameLayout layout, bool received, const QByteArray &data,
                        bool recvHex, bool asArrived)
 {
     if (received && recvHex)
         return; // hex shows every byte as it is
-    if (received && ansiOn) {
-        const bool hasEscape =
-            !data.isEmpty() && std::memchr(data.constData(), 0x1b, size_t(data.size()));
-        if (!hasEscape && parser.isBetweenSequences()) {
-            // The common case: the text is as frameRun() made it, in the style in force.
-            if (!parser.isPlain() && !run.text.isEmpty())
-                run.styles = {{0, int(run.text.size()), parser.style()}};
-        } else {
-            const TextStyle initial = parser.style();
-            QString stripped;
-            QVector<StyleChange> changes;
-            parser.feed(bytesToText(data), stripped, changes);
-            run.text = renderStyledText(stripped, changes,
-                                        layout == FrameLayout::Continuation && asArrived);
-            run.styles.clear();
-            TextStyle style = initial;
-            int from = 0;
-            for (int i = 0; i <= changes.size(); ++i) {
-                const int to = i < changes.size() ? changes.at(i).position : run.text.size();
-                if (to > from && !style.isPlain())
-                    appendStretch(run.styles, run.text, {from, to - from, style});
-                if (i < changes.size()) {
-                    from = qMax(from, to);
-                    style = changes.at(i).style;
-                }
-            }
-        }
+    if (parses(received, data, recvHex)) {
+        parse(run, layout, data, asArrived);
+    } else if (received && ansiOn && !parser.isPlain() && !run.text.isEmpty()) {
+        // The common case: the text is as frameRun() made it, in the style in force.
+        run.styles = {{0, int(run.text.size()), parser.style()}};
     }
     if (!rules.isEmpty())
         rules.apply(run.text, run.styles, run.mark.isEmpty() ? nullptr : &run.markStyle);

@@ -28,8 +28,14 @@ public:
     /** Styles run, which frameRun() made of the frame's data with the same arguments. */
     void style(RecvRun &run, FrameLayout layout, bool received, const QByteArray &data,
                bool recvHex, bool asArrived);
+    /** frameRun(), styled: a frame with sequences is rendered once, without them. */
+    RecvRun styledRun(FrameLayout layout, bool received, const QString &timeStamp,
+                      const QByteArray &data, bool recvHex, bool asArrived);
 
 private:
+    bool parses(bool received, const QByteArray &data, bool recvHex) const;
+    void parse(RecvRun &run, FrameLayout layout, const QByteArray &data, bool asArrived);
+
     AnsiParser parser;
     HighlightRules rules;
     bool ansiOn = true;

@@ -11,10 +11,11 @@ set -e
 # (scripts/fuzz.sh); clang-format-14 checks the layout of the sources (scripts/check-format.sh).
 # The package test checks the Debian package with lintian, renders the manual page with man-db
 # and groff and tries the shell completion with bash-completion (whose pkg-config file also says
-# where the completion is installed).
+# where the completion is installed). socat puts a shell behind a pseudo-terminal for the tests of
+# coloured output.
 BASE_PACKAGES="cmake ninja-build g++ pkg-config libudev-dev xvfb xauth xdotool imagemagick
 fonts-wqy-microhei openssl dpkg-dev desktop-file-utils appstream clang libclang-rt-14-dev llvm
-clang-format-14 lintian man-db groff-base bash-completion"
+clang-format-14 lintian man-db groff-base bash-completion socat"
 # lupdate and lrelease (the .ts of the English interface into the .qm built into the program) and
 # their CMake functions: qttools5-dev-tools and qttools5-dev for Qt 5, qt6-l10n-tools and
 # qt6-tools-dev for Qt 6.

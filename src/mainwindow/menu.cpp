@@ -35,6 +35,8 @@ void MainWindow::on_moreFunctionBtn_clicked()
         connect(moreMenuForm, &MoreMenuForm::settingBtnClicked, this,
                 &MainWindow::on_settingBtnClick);
         connect(moreMenuForm, &MoreMenuForm::notice, this, &MainWindow::showNotice);
+        connect(moreMenuForm, &MoreMenuForm::highlightRulesClicked, this,
+                &MainWindow::showHighlightRulesWindow);
     }
     MoreMenuForm *menu = moreMenuForm;
     // Its bottom-right corner sits 2 x s left of the window's right edge, its top 258 x s above

@@ -24,6 +24,7 @@ MoreMenuForm::MoreMenuForm(float scaleFactor, MyHttpHandle *client, QWidget *par
     checkNewVersionBtn = makeButton(this, "checkNewVersionBtn", tr("检查新版本"));
     helpeBtn = makeButton(this, "helpeBtn", tr("帮助文档"));
     aboutBtn = makeButton(this, "aboutBtn", QStringLiteral("About"));
+    highlightRulesBtn = makeButton(this, "highlightRulesBtn", tr("高亮规则"));
     QMetaObject::connectSlotsByName(this);
 
     placeButtons();
@@ -32,17 +33,20 @@ MoreMenuForm::MoreMenuForm(float scaleFactor, MyHttpHandle *client, QWidget *par
 void MoreMenuForm::placeButtons()
 {
     const auto scaled = [this](int designValue) { return scaledPixels(designValue, scaleFactor); };
-    resize(scaled(240), scaled(190));
-    const QList<QPushButton *> buttons = {multiSendBtn, pushButton,         toolBoxBtn, settingBtn,
-                                          feedBackBtn,  checkNewVersionBtn, helpeBtn,   aboutBtn};
+    const QList<QPushButton *> buttons = {multiSendBtn, pushButton,  toolBoxBtn,
+                                          settingBtn,   feedBackBtn, checkNewVersionBtn,
+                                          helpeBtn,     aboutBtn,    highlightRulesBtn};
     for (QPushButton *button : buttons)
         button->setFixedSize(scaled(91), scaled(31));
 
     // Two columns of four rows, built upwards from the bottom-left; the left margin is 20
-    // unscaled pixels.
+    // unscaled pixels. The highlight rules button has a row of its own below them, so the menu
+    // is one row taller and the eight stand where they always did.
     const int h = helpeBtn->height();
     const int rowStep = h + scaled(8);
-    helpeBtn->move(20, height() - h - scaled(20));
+    resize(scaled(240), scaled(190) + rowStep);
+    helpeBtn->move(20, height() - rowStep - h - scaled(20));
+    highlightRulesBtn->move(helpeBtn->x(), helpeBtn->y() + rowStep);
     aboutBtn->move(helpeBtn->x() + helpeBtn->width() + scaled(15), helpeBtn->y());
     const QList<QPair<QPushButton *, QPushButton *>> rowsUpwards = {
         {feedBackBtn, checkNewVersionBtn}, {toolBoxBtn, settingBtn}, {multiSendBtn, pushButton}};
@@ -107,4 +111,9 @@ void MoreMenuForm::on_toolBoxBtn_clicked()
 void MoreMenuForm::on_settingBtn_clicked()
 {
     emit settingBtnClicked();
+}
+
+void MoreMenuForm::on_highlightRulesBtn_clicked()
+{
+    emit highlightRulesClicked();
 }

@@ -6,7 +6,7 @@ class MyHttpHandle;
 class QPushButton;
 
 /**
- * The pop-up menu of eight buttons that leads to the secondary functions. Six of them only ask
+ * The pop-up menu of nine buttons that leads to the secondary functions. Seven of them only ask
  * the owner to open its window; the menu itself starts the version check and opens the About
  * window.
  */
@@ -27,6 +27,8 @@ signals:
     void settingBtnClicked();
     /** A short message for the owner's toast: green when success, red otherwise. */
     void notice(const QString &text, bool success);
+    /** The highlight rules button: the owner opens the rules window. */
+    void highlightRulesClicked();
 
 private slots:
     void on_aboutBtn_clicked();
@@ -37,6 +39,7 @@ private slots:
     void on_helpeBtn_clicked();
     void on_toolBoxBtn_clicked();
     void on_settingBtn_clicked();
+    void on_highlightRulesBtn_clicked();
 
 private:
     void placeButtons();
@@ -49,6 +52,7 @@ private:
     QPushButton *checkNewVersionBtn = nullptr;
     QPushButton *helpeBtn = nullptr;
     QPushButton *aboutBtn = nullptr;
+    QPushButton *highlightRulesBtn = nullptr;
     float scaleFactor;
     MyHttpHandle *client;
 };

@@ -242,20 +242,21 @@ void TestMoreMenu::menuGeometry_data()
 {
     QTest::addColumn<qreal>("dpi");
     QTest::addColumn<QSize>("menuSize");
-    // In the order of menuButtons: the grid's rows top to bottom, left column first.
+    // In the order of menuButtons: the grid's rows top to bottom, left column first. The menu is
+    // a row taller than the grid: the highlight rules button stands in a row below it.
     QTest::addColumn<QVector<QRect>>("buttons");
-    QTest::newRow("scale 1.0") << dpiForScale1 << QSize(240, 190)
+    QTest::newRow("scale 1.0") << dpiForScale1 << QSize(240, 229)
                                << QVector<QRect>{{20, 22, 91, 31},  {126, 22, 91, 31},
                                                  {20, 61, 91, 31},  {126, 61, 91, 31},
                                                  {20, 100, 91, 31}, {126, 100, 91, 31},
                                                  {20, 139, 91, 31}, {126, 139, 91, 31}};
     // 190 x 1.25 = 237.5 and 31 x 1.25 = 38.75 are cut, not rounded; the left margin stays 20.
-    QTest::newRow("scale 1.25") << dpiForScale125 << QSize(300, 237)
+    QTest::newRow("scale 1.25") << dpiForScale125 << QSize(300, 285)
                                 << QVector<QRect>{{20, 30, 113, 38},  {151, 30, 113, 38},
                                                   {20, 78, 113, 38},  {151, 78, 113, 38},
                                                   {20, 126, 113, 38}, {151, 126, 113, 38},
                                                   {20, 174, 113, 38}, {151, 174, 113, 38}};
-    QTest::newRow("scale 1.5") << dpiForScale15 << QSize(360, 285)
+    QTest::newRow("scale 1.5") << dpiForScale15 << QSize(360, 343)
                                << QVector<QRect>{{20, 35, 136, 46},  {178, 35, 136, 46},
                                                  {20, 93, 136, 46},  {178, 93, 136, 46},
                                                  {20, 151, 136, 46}, {178, 151, 136, 46},
@@ -279,6 +280,10 @@ void TestMoreMenu::menuGeometry()
         QVERIFY2(button, menuButtons[i]);
         QCOMPARE(button->geometry(), buttons.at(i));
     }
+    const auto *highlight = menu->findChild<QPushButton *>(QStringLiteral("highlightRulesBtn"));
+    QVERIFY(highlight);
+    QCOMPARE(highlight->geometry(),
+             buttons.at(6).translated(0, buttons.at(6).top() - buttons.at(4).top()));
 }
 
 void TestMoreMenu::menuPlacement_data()

@@ -233,8 +233,9 @@ void TestPlotForm::drawsValuesAtTheEndsOfTheRange()
     PlotForm form(1.0f);
     QVERIFY(showAtUsualSize(form));
     for (int i = 0; i < 20; ++i) {
-        form.addFrame(stamp(36000000 + i * 100),
-                      i % 2 ? "big=1e308 neg=-1e308\r\n" : "big=1.5e308 neg=-1.7e308\r\n", true);
+        form.addFrame(Frame{stamp(36000000 + i * 100), Frame::Received,
+                            i % 2 ? "big=1e308 neg=-1e308\r\n" : "big=1.5e308 neg=-1.7e308\r\n"},
+                      true);
     }
     form.catchUp();
     const QImage image = picture(form.findChild<PlotCanvas *>());
@@ -247,7 +248,9 @@ void TestPlotForm::legendShowsBidiControlsAsMarks()
 {
     PlotForm form(1.0f);
     QVERIFY(showAtUsualSize(form));
-    form.addFrame(stamp(36000000), "\xe2\x80\xaeLTR=1 \xe2\x81\xa6x\xe2\x81\xa9=2\r\n", true);
+    form.addFrame(Frame{stamp(36000000), Frame::Received,
+                        "\xe2\x80\xaeLTR=1 \xe2\x81\xa6x\xe2\x81\xa9=2\r\n"},
+                  true);
     form.catchUp();
     QVERIFY(legendEntry(form, "<U+202E>LTR"));
     QVERIFY(legendEntry(form, "<U+2066>x<U+2069>"));

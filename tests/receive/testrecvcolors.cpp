@@ -151,6 +151,11 @@ void TestRecvColors::sequences_data()
         << QByteArray("\x1b[31\x1b[32mX") << esc + "[31[#007a00:X]";
     QTest::newRow("longer than any sequence") << QByteArray("\x1b[") + QByteArray(300, '1') + "mX"
                                               << esc + "[" + QString(300, QLatin1Char('1')) + "mX";
+    // A device cannot turn the line around from inside a colour either; the marks take their
+    // places and the colours stay on the characters they were set on.
+    QTest::newRow("bidi controls as marks") << QByteArray("a\xe2\x80\xae\x1b[31mb\xe2\x81\xa6"
+                                                          "c\x1b[0md")
+                                            << "a<U+202E>[#b30000:b<U+2066>c]d";
     QTest::newRow("ESP-IDF log") << espIdfLog
                                  << "[#007a00:I (318) cpu_start: Starting scheduler.]\n"
                                     "[#8a6a00:W (412) wifi: bad rssi]\n"

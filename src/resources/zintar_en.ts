@@ -470,6 +470,10 @@ Time left %4</translation>
 <context>
     <name>MoreMenuForm</name>
     <message>
+        <source>更多功能</source>
+        <translation>More functions</translation>
+    </message>
+    <message>
         <source>多窗口发送</source>
         <translation>Multi-send</translation>
     </message>

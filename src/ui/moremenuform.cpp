@@ -6,9 +6,11 @@
 #include "ui/widgetfactory.h"
 
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QToolButton>
 
 MoreMenuForm::MoreMenuForm(float scaleFactor, MyHttpHandle *client, QWidget *parent)
     : StyledForm(parent), scaleFactor(scaleFactor), client(client)
@@ -25,6 +27,19 @@ MoreMenuForm::MoreMenuForm(float scaleFactor, MyHttpHandle *client, QWidget *par
     helpeBtn = makeButton(this, "helpeBtn", tr("帮助文档"));
     aboutBtn = makeButton(this, "aboutBtn", QStringLiteral("About"));
     QMetaObject::connectSlotsByName(this);
+
+    moreFunctions = new QMenu(this);
+    moreFunctions->setObjectName(QStringLiteral("moreFunctionsMenu"));
+    moreFunctionsBtn = make<QToolButton>(this, "moreFunctionsBtn");
+    moreFunctionsBtn->setText(QStringLiteral("\u22ef"));
+    moreFunctionsBtn->setToolTip(tr("更多功能"));
+    moreFunctionsBtn->setAutoRaise(true);
+    moreFunctionsBtn->setFocusPolicy(Qt::NoFocus);
+    connect(moreFunctionsBtn, &QToolButton::clicked, this,
+            [this] { showMoreFunctionsAt(moreFunctionsBtn->geometry().bottomLeft()); });
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            &MoreMenuForm::showMoreFunctionsAt);
 
     placeButtons();
 }
@@ -52,6 +67,23 @@ void MoreMenuForm::placeButtons()
         row.second->move(aboutBtn->x(), row.first->y());
         below = row.first;
     }
+
+    // In the right-hand margin beside the top row, clear of every button at any scale.
+    const int side = scaled(18);
+    moreFunctionsBtn->setFixedSize(side, side);
+    moreFunctionsBtn->move(width() - side - scaled(3), scaled(2));
+}
+
+void MoreMenuForm::showEvent(QShowEvent *event)
+{
+    moreFunctionsBtn->setVisible(!moreFunctions->actions().isEmpty());
+    StyledForm::showEvent(event);
+}
+
+void MoreMenuForm::showMoreFunctionsAt(const QPoint &localPos)
+{
+    if (!moreFunctions->actions().isEmpty())
+        moreFunctions->popup(mapToGlobal(localPos));
 }
 
 void MoreMenuForm::on_aboutBtn_clicked()

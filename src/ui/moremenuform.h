@@ -3,7 +3,9 @@
 #include "ui/styledform.h"
 
 class MyHttpHandle;
+class QMenu;
 class QPushButton;
+class QToolButton;
 
 /**
  * The pop-up menu of eight buttons that leads to the secondary functions. Six of them only ask
@@ -17,6 +19,14 @@ public:
     /** Checks for a new version through client, which may be null (then it only says that no
      *  server is set); sizes follow scaleFactor. */
     MoreMenuForm(float scaleFactor, MyHttpHandle *client, QWidget *parent = nullptr);
+
+    /**
+     * The functions that came after the eight buttons (file transfer, scripts, highlight rules):
+     * the owner adds its actions here. They are reached from a small button in the menu's
+     * top-right margin and from the menu's right-click menu, so the eight buttons and the menu's
+     * size stay where users know them. The button shows only while the list has an entry.
+     */
+    QMenu *moreFunctionsMenu() const { return moreFunctions; }
 
 signals:
     void multiSendClicked();
@@ -38,8 +48,12 @@ private slots:
     void on_toolBoxBtn_clicked();
     void on_settingBtn_clicked();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void placeButtons();
+    void showMoreFunctionsAt(const QPoint &localPos);
 
     QPushButton *multiSendBtn = nullptr;
     QPushButton *pushButton = nullptr;
@@ -49,6 +63,8 @@ private:
     QPushButton *checkNewVersionBtn = nullptr;
     QPushButton *helpeBtn = nullptr;
     QPushButton *aboutBtn = nullptr;
+    QToolButton *moreFunctionsBtn = nullptr;
+    QMenu *moreFunctions = nullptr;
     float scaleFactor;
     MyHttpHandle *client;
 };

@@ -12,9 +12,11 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -279,6 +281,28 @@ void TestMoreMenu::menuGeometry()
         QVERIFY2(button, menuButtons[i]);
         QCOMPARE(button->geometry(), buttons.at(i));
     }
+
+    // Later functions sit behind a small button in the margin: hidden while there are none,
+    // and never moving the grid or the menu's size when there are.
+    auto *moreButton = menu->findChild<QToolButton *>(QStringLiteral("moreFunctionsBtn"));
+    QVERIFY(moreButton);
+    QVERIFY(!moreButton->isVisible());
+    int triggered = 0;
+    menu->moreFunctionsMenu()->addAction(QStringLiteral("extra"), [&triggered] { ++triggered; });
+    menu->close();
+    QCOMPARE(openMenu(w), menu);
+    QVERIFY(moreButton->isVisible());
+    QCOMPARE(menu->size(), menuSize);
+    QVERIFY(menu->rect().contains(moreButton->geometry()));
+    for (int i = 0; i < buttons.size(); ++i) {
+        const auto *button = menu->findChild<QPushButton *>(QLatin1String(menuButtons[i]));
+        QCOMPARE(button->geometry(), buttons.at(i));
+        QVERIFY(!button->geometry().intersects(moreButton->geometry()));
+    }
+    moreButton->click();
+    QTRY_VERIFY(menu->moreFunctionsMenu()->isVisible());
+    menu->moreFunctionsMenu()->actions().first()->trigger();
+    QCOMPARE(triggered, 1);
 }
 
 void TestMoreMenu::menuPlacement_data()

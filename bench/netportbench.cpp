@@ -32,9 +32,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 #include <sys/wait.h>
@@ -157,6 +159,44 @@ pid_t startPacedDevice(int fd, qint64 total)
     _exit(0);
 }
 
+pid_t startBurstDevice(int fd, const QString &file)
+{
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        _exit(1);
+    const QByteArray data = in.readAll();
+    _exit(bench::writeAll(fd, data.constData(), size_t(data.size())) ? 0 : 1);
+}
+
+/** The same burst from a serial port (a pseudo-terminal) into the same view, for reference. */
+double readSerialBurst(MainWindow &window, const QString &entry, PtyPair &device,
+                       const QString &file, qint64 total, double *cpu)
+{
+    window.findChild<QPushButton *>("recvClearBtn")->click();
+    selectAndOpen(window, entry);
+    if (!waitUntil([&] { return window.portOpen; }, 15000))
+        return -1;
+    const double cpu0 = bench::processCpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    const pid_t child = startBurstDevice(device.masterFd(), file);
+    const bool ok = waitUntil(
+        [&] {
+            window.flushPendingFrames();
+            return takenIn(window) >= total;
+        },
+        300000);
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    *cpu = bench::processCpuSeconds() - cpu0;
+    int status = 0;
+    waitpid(child, &status, 0);
+    closePort(window);
+    return ok ? seconds : -1;
+}
+
 struct Paced
 {
     double cpu = -1;
@@ -263,6 +303,16 @@ int main(int argc, char *argv[])
                 "%.3f CPU s), window / bare %.2f (target <= 1.5)\n",
                 median(bare), mib / median(bare), median(bareCpu), median(view), mib / median(view),
                 median(viewCpu), median(view) / median(bare));
+
+    double serialCpu = 0;
+    const double serialBurst = readSerialBurst(window, serialDevice.slavePath() + "-bench",
+                                               serialDevice, burst.fileName(), total, &serialCpu);
+    std::printf("for reference, the same burst from a serial port (pty) into the view: %.3f s, "
+                "%.3f CPU s\n",
+                serialBurst, serialCpu);
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) > 0)
+        std::printf("load average now %.1f on %d cores\n", load[0], QThread::idealThreadCount());
 
     // Paced: the same window, a serial port and then a remote one at the same rate.
     const Paced serial =

@@ -110,8 +110,8 @@ void MoreSpSettingForm::placeWidgets()
     sendBreakBtn->move(rtsCheckBox->x() + rtsCheckBox->width() + scaled(8), rowY);
     // In the room the wider row leaves right of OK, level with it: nothing else moves and the
     // form keeps its size.
-    netPortBtn->setFixedSize(sendBreakBtn->width(), okBtn->height());
-    netPortBtn->move(sendBreakBtn->x(), buttonY);
+    netPortBtn->setFixedSize(scaled(100), okBtn->height());
+    netPortBtn->move(sendBreakBtn->x() + sendBreakBtn->width() - netPortBtn->width(), buttonY);
     resize(qMax(listsAndButtonsWidth, sendBreakBtn->x() + sendBreakBtn->width() + 10),
            rowY + scaled(21) + scaled(10));
 }

@@ -16,7 +16,7 @@ base:
 config: base
 online: base
 serial: config base
-net: base
+net: serial config base
 tools: base
 sending: tools config base
 script: sending tools config base

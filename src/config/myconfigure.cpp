@@ -81,6 +81,7 @@ void MyConfigure::resetAllDefaults()
     resetSpDefaults();
     resetCheckOptDefaults();
     history.clear();
+    netPorts.clear();
     autoReply.clear();
     multiSend.clear();
     splitterInterval = 10;
@@ -168,6 +169,13 @@ void MyConfigure::loadConfig()
     history.clear();
     for (const QJsonValue v : rootObject.value(QLatin1String("history")).toArray()) {
         history.append(v.toString());
+    }
+
+    // An element that is no string, or an empty one, names no connection and is left out.
+    netPorts.clear();
+    for (const QJsonValue v : rootObject.value(QLatin1String("netPorts")).toArray()) {
+        if (!v.toString().isEmpty())
+            netPorts.append(v.toString());
     }
 
     autoReply.clear();
@@ -489,6 +497,14 @@ void MyConfigure::saveSplitterInterval(uint32_t interval)
     // Written as the signed value it is read as, so any stored interval reads back unchanged
     // (4294967295 goes out as -1 and wraps back on the next start).
     rootObject.insert(QStringLiteral("splitterInterval"), static_cast<int>(splitterInterval));
+    writeConfigFile();
+}
+
+void MyConfigure::saveNetPorts(const QStringList &ports)
+{
+    QMutexLocker locker(&mutex);
+    netPorts = ports;
+    rootObject.insert(QStringLiteral("netPorts"), QJsonArray::fromStringList(netPorts));
     writeConfigFile();
 }
 

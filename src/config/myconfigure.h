@@ -81,6 +81,9 @@ public:
     /** Top-level "language": "zh" or "en" for the interface, "" to follow the system. The
      *  program only reads it; the user writes it into the file. */
     QString language;
+    /** Top-level "netPorts": the network connections the port list offers besides the system's
+     *  ports, as written in it ("tcp://host:port" ...), in the order they were added. */
+    QStringList netPorts;
 
     /** Thread-safe: assigns the six port members, rebuilds "sp" and writes the file. */
     void storeSpConfig(const PortParams &params);
@@ -101,6 +104,7 @@ public:
     void saveMultiSendConfig(const QList<MultiSendCfg> &list);
     void saveAutoReplyConfig(const QList<AutoReplyCfg> &list);
     void saveSplitterInterval(uint32_t interval);
+    void saveNetPorts(const QStringList &ports);
 
     /** Path of the backing file, as given to the constructor. */
     QString filePath() const { return path; }

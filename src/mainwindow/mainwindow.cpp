@@ -60,12 +60,12 @@ MainWindow::MainWindow(QWidget *parent, const OnlineDelays &onlineDelays)
     terminal = std::make_unique<Session>(globalConfigure);
     terminal->setReceiver(recvPipeline.get());
 
-    ui->comPortComboBox->addItems(portList);
+    setUpPortBox();
     const PortParams saved = globalConfigure->spConfig();
     if (!saved.comPort.isEmpty()) {
         // Every entry containing the saved name is selected in turn, so the last one wins.
-        for (int i = 0; i < portList.size(); ++i) {
-            if (portList.at(i).contains(saved.comPort))
+        for (int i = 0; i < ui->comPortComboBox->count(); ++i) {
+            if (ui->comPortComboBox->itemText(i).contains(saved.comPort))
                 ui->comPortComboBox->setCurrentIndex(i);
         }
     }

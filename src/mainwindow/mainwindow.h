@@ -29,6 +29,8 @@ class HistorySendForm;
 class MoreMenuForm;
 class MoreSpSettingForm;
 class MultiSendForm;
+class NetPortForm;
+class QMenu;
 class PopUpMessageBoxForm;
 class SendAutoReplyForm;
 class SettingForm;
@@ -183,6 +185,24 @@ private:
     void recvFileWriteFailed(const QString &reason);
     void showConfigLoadNotice();
 
+    // Network connections in the port box (netports.cpp).
+    void setUpPortBox();
+    /** The system's ports, then the network connections kept and those of the command line. */
+    void fillPortBox();
+    void selectPortEntry(const QString &entry);
+    void updatePortBoxMenu();
+    void showNetPortForm();
+    void onNetPortChosen(const QString &scheme, const QString &host, quint16 port);
+    void removeCurrentNetPort();
+    /** The entry's line settings reach a line: a serial port, or a remote one. */
+    static bool lineSettingsApply(const QString &entry);
+    /** A remote serial port is open: its line settings change while it is. */
+    bool remoteLineOpen() const;
+    /** The line-settings widgets, by the panel's state and what the chosen port can take. */
+    void applyPortWidgetState();
+    void applyLineSettingsLive();
+    bool openNetPortAtStart(const QString &url);
+
     // Receive area's menu, find bar and keys (recvareamenu.cpp).
     void setUpRecvArea();
     void showRecvAreaMenu(const QPoint &pos);
@@ -219,7 +239,13 @@ private:
     QString dataBits = QStringLiteral("8");
     QString stopBits = QStringLiteral("1");
     QString parity = QStringLiteral("None");
-    QString openingEntry; // the port entry of the last open by the button
+    QString openingEntry;      // the port entry of the last open by the button
+    QStringList netPorts;      // network connections kept in the settings, as listed
+    QStringList startNetPorts; // network connections named on the command line, this run only
+    bool portWidgetsOn = true; // the port panel's widgets are usable (no port open or awaited)
+    QMenu *portBoxMenu = nullptr;
+    QAction *removeNetPortAction = nullptr;
+    NetPortForm *netPortForm = nullptr;
     QTimer toastTimer;
     QStyledItemDelegate *itemDelegate = nullptr;
 

@@ -7,6 +7,7 @@
 #include "serial/myserialportinfo.h"
 #include "base/verboselog.h"
 #include "mainwindow/mainwindowui.h"
+#include "net/netendpoint.h"
 #include "serial/portlistchange.h"
 
 #include <QComboBox>
@@ -32,6 +33,7 @@ void MainWindow::wireSession()
     connect(s, &Session::failed, this, [this] { comPortOpenResult(false); });
     connect(s, &Session::lost, this, &MainWindow::onPortLost);
     connect(s, &Session::reconnected, this, &MainWindow::onReconnected);
+    connect(s, &Session::notice, this, [this](const QString &text) { showNotice(text, true); });
     connect(s, &Session::workerStopped, this, &MainWindow::onWorkerStopped);
     connect(s, &Session::timedSendDue, this, &MainWindow::autoSendTick);
     connect(s, &Session::fileSendProgress, this, &MainWindow::fileSendProgressed);
@@ -74,18 +76,18 @@ void MainWindow::onWorkerStopped()
 
 void MainWindow::setPortWidgetsEnabled(bool enabled)
 {
+    portWidgetsOn = enabled;
     ui->comPortComboBox->setEnabled(enabled);
-    ui->baudrateComboBox->setEnabled(enabled);
-    ui->flowCtrComboBox->setEnabled(enabled);
     // The extra settings stay reachable: the modem lines and the break work on an open port.
-    // The pop-up rests its line settings meanwhile.
-    updatePortSettingsPopup();
+    // The pop-up rests its line settings meanwhile, except for a remote serial port, which
+    // takes them while open; a network connection without a line never takes them.
+    applyPortWidgetState();
 }
 
 void MainWindow::setPortOpen(bool open)
 {
     portOpen = open;
-    updatePortSettingsPopup();
+    applyPortWidgetState();
 }
 
 void MainWindow::comPortOpenResult(bool ok)
@@ -112,8 +114,11 @@ void MainWindow::comPortOpenResult(bool ok)
 void MainWindow::onPortLost()
 {
     const QPoint anchor = toastAnchor();
-    showToast(tr("%1串口已断开").arg(terminal->params().comPort), scaled(150), anchor.x(),
-              anchor.y(), false);
+    QString text = tr("%1串口已断开").arg(terminal->params().comPort);
+    // A network connection says why in the user's words; a serial port's reason is the system's.
+    if (isNetUrl(terminal->params().comPort) && !terminal->lostReason().isEmpty())
+        text += tr("：") + terminal->lostReason();
+    showToast(text, scaled(150), anchor.x(), anchor.y(), false);
     showPortGone();
 }
 
@@ -166,8 +171,7 @@ void MainWindow::onSerialPortInfoChanged(QStringList spList)
     showToast(message, scaled(200), anchor.x(), anchor.y(), false);
 
     portList = spList;
-    ui->comPortComboBox->clear();
-    ui->comPortComboBox->addItems(portList);
+    fillPortBox();
 
     // A port awaited back may be opened now.
     terminal->portListChanged(portNamesOf(portList));
@@ -178,6 +182,7 @@ void MainWindow::onMoreSpSettingChanged(QString bitNum, QString stopBit, QString
     dataBits = bitNum;
     stopBits = stopBit;
     this->parity = parity;
+    applyLineSettingsLive();
 }
 
 void MainWindow::onNewSplitterInterval(uint32_t interval)
@@ -188,6 +193,8 @@ void MainWindow::onNewSplitterInterval(uint32_t interval)
 
 bool MainWindow::openPortAtStart(const QString &portName)
 {
+    if (isNetUrl(portName))
+        return openNetPortAtStart(portName);
     const int index = MySerialPortInfo::indexOfPort(portList, portName);
     if (index < 0) {
         const QPoint anchor = toastAnchor();

@@ -23,6 +23,8 @@ void MainWindow::on_moreComSettingBtn_clicked()
                 &MainWindow::onMoreSpSettingChanged);
         connect(moreSpSettingForm, &MoreSpSettingForm::modemLinesChanged, terminal.get(),
                 &Session::setModemLines);
+        connect(moreSpSettingForm, &MoreSpSettingForm::netPortRequested, this,
+                &MainWindow::showNetPortForm);
         connect(moreSpSettingForm, &MoreSpSettingForm::breakRequested, this, [this] {
             if (portOpen)
                 terminal->sendBreak();
@@ -37,8 +39,7 @@ void MainWindow::on_moreComSettingBtn_clicked()
 
 void MainWindow::updatePortSettingsPopup()
 {
-    if (moreSpSettingForm)
-        moreSpSettingForm->setPortState(ui->comPortComboBox->isEnabled(), portOpen);
+    applyPortWidgetState();
 }
 
 void MainWindow::on_settingBtnClick()

@@ -67,6 +67,8 @@ void MainWindow::on_recvFilterLineEdit_returnPressed()
 void MainWindow::on_recvClearBtn_clicked()
 {
     recvPipeline->clear();
+    // A remote serial port drops what its server still holds, so the area starts afresh.
+    terminal->purge();
 }
 
 void MainWindow::on_recvToFileCheckBox_clicked()

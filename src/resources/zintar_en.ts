@@ -387,6 +387,14 @@ Time left %4</translation>
         <source>写入文件失败：%1</source>
         <translation>Writing the file failed: %1</translation>
     </message>
+    <message>
+        <source>网络端口…</source>
+        <translation>Network port…</translation>
+    </message>
+    <message>
+        <source>删除此网络端口</source>
+        <translation>Remove this network port</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowUi</name>
@@ -540,6 +548,14 @@ Time left %4</translation>
         <source>线路保持 Break 状态 250 毫秒，仅在串口打开时可用</source>
         <translation>Holds the line in break for 250 ms; only while the port is open</translation>
     </message>
+    <message>
+        <source>网络端口…</source>
+        <translation>Network port…</translation>
+    </message>
+    <message>
+        <source>把 TCP、UDP 或远程串口（RFC 2217）连接加入端口列表</source>
+        <translation>Add a TCP, UDP or remote serial port (RFC 2217) connection to the port list</translation>
+    </message>
 </context>
 <context>
     <name>MultiSendForm</name>
@@ -627,6 +643,61 @@ Time left %4</translation>
     <message>
         <source>客户端 %1 已断开</source>
         <translation>client %1 disconnected</translation>
+    </message>
+</context>
+<context>
+    <name>NetPortForm</name>
+    <message>
+        <source>网络端口</source>
+        <translation>Network port</translation>
+    </message>
+    <message>
+        <source>远程串口 (RFC 2217)</source>
+        <translation>Remote serial port (RFC 2217)</translation>
+    </message>
+    <message>
+        <source>TCP 客户端</source>
+        <translation>TCP client</translation>
+    </message>
+    <message>
+        <source>TCP 服务器</source>
+        <translation>TCP server</translation>
+    </message>
+    <message>
+        <source>UDP</source>
+        <translation>UDP</translation>
+    </message>
+    <message>
+        <source>主机</source>
+        <translation>Host</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>类型</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>请填写主机</source>
+        <translation>Enter a host</translation>
+    </message>
+    <message>
+        <source>端口应在 1 到 65535 之间</source>
+        <translation>The port must be between 1 and 65535</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -75,6 +76,17 @@ public:
         Q_UNUSED(size)
         return 0;
     }
+    /**
+     * The link carries messages (datagrams) rather than a stream: each one is a frame of its own,
+     * never cut or joined by idle gaps, and is taken with readMessages() instead of read().
+     */
+    virtual bool keepsMessages() const { return false; }
+    /** Every message that waits, each whole, in order. */
+    virtual QList<QByteArray> readMessages()
+    {
+        const QByteArray all = read();
+        return all.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{all};
+    }
     /** Queues bytes; the count queued, -1 on refusal. bytesWritten() reports them going out. */
     virtual qint64 write(const QByteArray &data) = 0;
     /** Bytes queued and not written yet. */
@@ -82,6 +94,20 @@ public:
 
     /** The line's rate in bits per second, for pacing a file; 0 when the link has none. */
     virtual int lineRate() const { return 0; }
+
+    /**
+     * The line settings reach a real line (a serial port, a remote one): false for a bare socket,
+     * whose panel then shows the settings disabled.
+     */
+    virtual bool hasLineSettings() const { return true; }
+    /** Changes the line settings while open; false when the link cannot. */
+    virtual bool setLineSettings(const LineSettings &settings)
+    {
+        Q_UNUSED(settings)
+        return false;
+    }
+    /** Empties the buffers on the far side of the link, where it has any of its own. */
+    virtual void purge() {}
 
     /** Which of the line controls this link honours. */
     virtual LineControls lineControls() const { return NoLineControl; }
@@ -110,6 +136,8 @@ signals:
      * still open when this comes, so that what it read can be taken first; the owner closes it.
      */
     void lost(QString why);
+    /** Something the user should hear that changes nothing (a client came, one was refused). */
+    void notice(QString text);
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Connection::LineControls)

@@ -122,6 +122,10 @@ QList<PortEntry> MySerialPortInfo::extraPorts(const QString &colonSeparatedPaths
 
 QString MySerialPortInfo::portNameOfEntry(const QString &entry)
 {
+    // A network connection is listed by its address alone, which may hold a "-" of its own
+    // (tcp-server://, a host name).
+    if (entry.contains(QLatin1String("://")))
+        return entry;
     return entry.section(QLatin1Char('-'), 0, 0);
 }
 

@@ -69,7 +69,10 @@ public:
      */
     static QList<PortEntry> extraPorts(const QString &colonSeparatedPaths);
 
-    /** The port name of an entry: its text before the first "-" (the whole text without one). */
+    /**
+     * The port name of an entry: its text before the first "-" (the whole text without one); a
+     * network connection's entry (one with "://") is its name as a whole.
+     */
     static QString portNameOfEntry(const QString &entry);
 
     /**

@@ -50,6 +50,7 @@ bool SpWork::openTaken()
     connect(connection, &Connection::readyRead, this, &SpWork::newData);
     connect(connection, &Connection::lost, this, &SpWork::onLost);
     connect(connection, &Connection::bytesWritten, this, &SpWork::onBytesWritten);
+    connect(connection, &Connection::notice, this, &SpWork::portNotice);
     connect(frameTimer, &QTimer::timeout, this, &SpWork::onFrameTimeoutEnough);
     return true;
 }
@@ -59,8 +60,10 @@ int32_t SpWork::openSerialPort(QString serialPortName, QString serialPortBaudRat
 {
     // Created here, inside start(), so that the port belongs to the worker thread.
     delete connection;
-    connection = new SerialConnection(
-        serialPortName, {serialPortBaudRate, dataBit, stopBit, parity, flowCtr}, this);
+    const Connection::LineSettings settings{serialPortBaudRate, dataBit, stopBit, parity, flowCtr};
+    connection = makeConnection ? makeConnection(serialPortName, settings, this) : nullptr;
+    if (!connection)
+        connection = new SerialConnection(serialPortName, settings, this);
     if (serialPortName == QLatin1String("No Serial Port"))
         return -1;
 
@@ -78,6 +81,20 @@ int32_t SpWork::openSerialPort(QString serialPortName, QString serialPortBaudRat
 
 void SpWork::newData()
 {
+    if (connection->keepsMessages()) {
+        // Each message is a frame as it came: what the splitter holds never mixes with it.
+        for (const QByteArray &message : connection->readMessages()) {
+            if (message.isEmpty())
+                continue;
+            if (engine) {
+                engine->received(message);
+                continue;
+            }
+            onFrameTimeoutEnough();
+            emitFrame(message);
+        }
+        return;
+    }
     const QByteArray chunk = connection->read();
     takeChunk(chunk);
     if (chunk.size() >= BUSY_CHUNK)
@@ -145,7 +162,7 @@ void SpWork::onLost(const QString &why)
 {
     qDebug("port %s lost: %s", qUtf8Printable(connection->target()), qUtf8Printable(why));
     finishPort();
-    emit portLost();
+    emit portLost(why);
 }
 
 void SpWork::finishPort()
@@ -194,6 +211,19 @@ void SpWork::emitFrame(const QByteArray &frame)
     // Timed at hand-over, not at the first byte: a frame cut by the gap rule carries the arrival
     // time of the chunk that ended it, one cut by the idle flush a time 15 ms after its last byte.
     emit newFrame(Frame{frameTimeNow(), Frame::Received, frame});
+}
+
+void SpWork::setLineSettings(QString baudrate, QString dataBits, QString stopBits, QString parity,
+                             QString hwFlowCtr)
+{
+    if (connection && connection->isOpen())
+        connection->setLineSettings({baudrate, dataBits, stopBits, parity, hwFlowCtr});
+}
+
+void SpWork::purge()
+{
+    if (connection && connection->isOpen())
+        connection->purge();
 }
 
 void SpWork::setModemLines(bool dtr, bool rts)

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class MyConfigure;
@@ -61,6 +62,15 @@ public:
     explicit SpWork(MyConfigure *config, QObject *parent = nullptr);
     ~SpWork() override;
 
+    /**
+     * Makes the connection for a port name that is not a serial port's (a network address), or
+     * returns null for a serial port. Called in start(), on the worker thread.
+     */
+    using ConnectionMaker = std::function<Connection *(
+        const QString &portName, const Connection::LineSettings &settings, QObject *parent)>;
+    /** Before start(). */
+    void setConnectionMaker(ConnectionMaker maker) { makeConnection = std::move(maker); }
+
 signals:
     /** One non-empty received frame, timed when handed over. */
     void newFrame(Frame frame);
@@ -72,10 +82,11 @@ signals:
      */
     void openComFailed(QString reason);
     /**
-     * The open port's device went away. Every frame read before is emitted first; the port is
+     * The open port's device went away; why is the connection's word for it (for a network
+     * connection a sentence for the user). Every frame read before is emitted first; the port is
      * closed by then.
      */
-    void portLost();
+    void portLost(QString why);
     /** Bytes of the file being sent that went out so far, of its total; at most every
      *  FILE_PROGRESS_MS. */
     void fileSendProgress(qint64 sent, qint64 total);
@@ -85,6 +96,8 @@ signals:
      * went out, including those after the last progress report.
      */
     void fileSendFinished(qint64 sent, qint64 total, QString failure);
+    /** Something the open link has to tell the user that changes nothing (see Connection). */
+    void portNotice(QString text);
     /** A line the engine holding the stream reports, for the receive area. */
     void engineReport(QString text);
     /** The engine gave the stream back (or was refused, or the link closed under it). */
@@ -114,6 +127,11 @@ public slots:
      * left to the driver under hardware flow control.
      */
     void setModemLines(bool dtr, bool rts);
+    /** New line settings for the open link, where it can take them while open. */
+    void setLineSettings(QString baudrate, QString dataBits, QString stopBits, QString parity,
+                         QString hwFlowCtr);
+    /** Empties the far side's buffers, where the link has any of its own. */
+    void purge();
     /** Holds the line in the break state for BREAK_MS, when the port is open and not already. */
     void sendBreak();
     /** Sends the file's bytes as they are; answered by fileSendFinished (at once on refusal). */
@@ -142,6 +160,7 @@ private:
     void releaseEngine(const QString &failure);
 
     MyConfigure *config;
+    ConnectionMaker makeConnection;
     Connection *connection = nullptr;
     QTimer *frameTimer = nullptr;
     QElapsedTimer lastChunkTimer; // restarted at every chunk

@@ -1,6 +1,8 @@
 #include "session/session.h"
 
 #include "base/verboselog.h"
+#include "net/netendpoint.h"
+#include "net/netportconnection.h"
 #include "receive/recvpipeline.h"
 #include "receive/recvrender.h"
 #include "sending/autoreplymatch.h"
@@ -57,6 +59,7 @@ void Session::startWorker(const PortParams &params)
     stopWorker();
 
     auto *worker = new SpWork(config);
+    worker->setConnectionMaker(&NetPortConnection::forPortName);
     worker->moveToThread(&workerThread);
     const quint64 generation = workerGeneration;
     sessionParams = params;
@@ -72,9 +75,11 @@ void Session::startWorker(const PortParams &params)
         if (generation == workerGeneration)
             openResult(ok);
     });
-    connect(worker, &SpWork::portLost, this, [this, generation] {
-        if (generation == workerGeneration && portOpen)
+    connect(worker, &SpWork::portLost, this, [this, generation](const QString &why) {
+        if (generation == workerGeneration && portOpen) {
+            lossReason = why;
             onWorkerLost();
+        }
     });
     // Received frames go straight into the receiver's inbox from the worker's thread; without a
     // receiver they come over one by one.
@@ -102,6 +107,12 @@ void Session::startWorker(const PortParams &params)
                     fileEnded(sent, total, failure);
             });
     connect(this, &Session::spTakeOver, worker, &SpWork::takeOver);
+    connect(this, &Session::spLineSettings, worker, &SpWork::setLineSettings);
+    connect(this, &Session::spPurge, worker, &SpWork::purge);
+    connect(worker, &SpWork::portNotice, this, [this, generation](const QString &text) {
+        if (generation == workerGeneration)
+            emit notice(text);
+    });
     connect(worker, &SpWork::engineReport, this, [this, generation](const QString &text) {
         if (generation == workerGeneration)
             showEngineReport(text);
@@ -167,7 +178,8 @@ void Session::goneAway(const QStringList &portNames)
     portOpen = false;
     if (!config->autoReconnect)
         return;
-    reconnect.start(sessionParams.comPort, portNames.contains(sessionParams.comPort),
+    reconnect.start(sessionParams.comPort,
+                    reachablePorts(portNames).contains(sessionParams.comPort),
                     sessionClock.elapsed());
     scheduleReconnect();
 }
@@ -177,9 +189,18 @@ void Session::portListChanged(const QStringList &portNames)
     listedPorts = portNames;
     if (!reconnect.isWaiting())
         return;
-    if (reconnect.portListChanged(portNames, sessionClock.elapsed()))
+    if (reconnect.portListChanged(reachablePorts(portNames), sessionClock.elapsed()))
         startReconnectAttempt();
     scheduleReconnect();
+}
+
+QStringList Session::reachablePorts(const QStringList &portNames) const
+{
+    // A network port is in no system list: it is always there to be tried again.
+    QStringList ports = portNames;
+    if (isNetUrl(sessionParams.comPort))
+        ports << sessionParams.comPort;
+    return ports;
 }
 
 void Session::scheduleReconnect()
@@ -221,6 +242,24 @@ void Session::stopReconnecting()
 {
     reconnect.stop();
     reconnectTimer.stop();
+}
+
+void Session::setLineSettings(const PortParams &params)
+{
+    sessionParams.baudrate = params.baudrate;
+    sessionParams.dataBitCount = params.dataBitCount;
+    sessionParams.stopBitCount = params.stopBitCount;
+    sessionParams.parity = params.parity;
+    sessionParams.hwFlowCtr = params.hwFlowCtr;
+    if (portOpen)
+        emit spLineSettings(params.baudrate, params.dataBitCount, params.stopBitCount,
+                            params.parity, params.hwFlowCtr);
+}
+
+void Session::purge()
+{
+    if (portOpen)
+        emit spPurge();
 }
 
 void Session::setSplitterInterval(uint32_t intervalMs)

@@ -63,6 +63,11 @@ public:
     bool isReconnecting() const { return reconnect.isWaiting(); }
     /** Why the last open failed, in the words after "<port>打开失败：" (may be empty). */
     QString openFailure() const { return failureReason; }
+    /**
+     * Why the link was lost, last time, in the connection's words: a sentence for the user for a
+     * network connection (closed by the peer ...), a system text for a serial port.
+     */
+    QString lostReason() const { return lossReason; }
     /** What the current (or last) worker opens with; a lost port reopens alike. */
     const PortParams &params() const { return sessionParams; }
 
@@ -75,6 +80,14 @@ public:
      * lost(), without the signal (whoever read the list tells the user).
      */
     void portRemoved(const QStringList &portNames);
+
+    /**
+     * New line settings (all but the port name) for the open link, which takes them at once where
+     * it can (a remote serial port); the next open uses them anyway.
+     */
+    void setLineSettings(const PortParams &params);
+    /** Empties the far side's buffers where the link has any (a remote serial port). */
+    void purge();
 
     void setSplitterInterval(uint32_t intervalMs);
     /** The modem lines to assert now and at every open. */
@@ -135,6 +148,12 @@ signals:
     void spSendFile(QString path);
     void spCancelFileSend();
     void spTakeOver(ProtocolEngine *engine);
+    void spLineSettings(QString baudrate, QString dataBits, QString stopBits, QString parity,
+                        QString hwFlowCtr);
+    void spPurge();
+
+    /** What the open link tells the user in passing (a client came or was turned away). */
+    void notice(QString text);
 
     /** The link opened (not after a reconnect: see reconnected()). */
     void opened();
@@ -173,6 +192,7 @@ private:
     void onWorkerLost();
     void goneAway(const QStringList &portNames);
     void scheduleReconnect();
+    QStringList reachablePorts(const QStringList &portNames) const;
     void reconnectTick();
     void startReconnectAttempt();
     void reconnectResult(bool ok);
@@ -195,6 +215,7 @@ private:
     quint64 workerGeneration = 0;
     bool portOpen = false;
     QString failureReason;    // why the current worker's open failed, from the worker
+    QString lossReason;       // why the link was last lost, from the worker
     PortParams sessionParams; // what the current worker opens with; a lost port reopens alike
     QStringList listedPorts;  // the port names the system lists
     ReconnectWatch reconnect;

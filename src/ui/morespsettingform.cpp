@@ -63,6 +63,9 @@ MoreSpSettingForm::MoreSpSettingForm(float scaleFactor, MyConfigure *settings,
     sendBreakBtn->setStyleSheet(QStringLiteral("QPushButton:disabled{color:#9e9e9e;}"));
     sendBreakBtn->setEnabled(false);
 
+    netPortBtn = makeButton(this, "netPortBtn", tr("网络端口…"));
+    netPortBtn->setToolTip(tr("把 TCP、UDP 或远程串口（RFC 2217）连接加入端口列表"));
+
     placeWidgets();
     QMetaObject::connectSlotsByName(this);
 }
@@ -105,8 +108,18 @@ void MoreSpSettingForm::placeWidgets()
     rtsCheckBox->move(dtrCheckBox->x() + dtrCheckBox->width() + scaled(4), rowY);
     sendBreakBtn->setFixedSize(scaled(78), scaled(21));
     sendBreakBtn->move(rtsCheckBox->x() + rtsCheckBox->width() + scaled(8), rowY);
+    // In the room the wider row leaves right of OK, level with it: nothing else moves and the
+    // form keeps its size.
+    netPortBtn->setFixedSize(scaled(100), okBtn->height());
+    netPortBtn->move(sendBreakBtn->x() + sendBreakBtn->width() - netPortBtn->width(), buttonY);
     resize(qMax(listsAndButtonsWidth, sendBreakBtn->x() + sendBreakBtn->width() + 10),
            rowY + scaled(21) + scaled(10));
+}
+
+void MoreSpSettingForm::on_netPortBtn_clicked()
+{
+    close();
+    emit netPortRequested();
 }
 
 void MoreSpSettingForm::setPortState(bool lineSettingsEditable, bool portOpen)

@@ -17,6 +17,8 @@ class QPushButton;
  * a port whose device went away is reopened when it comes back, and the modem lines DTR and RTS
  * (each stored at its click), and a button that sends a break while the port is open. The pop-up
  * can be opened while a port is open; the three lists and OK then rest until it is closed.
+ * Beside the buttons, in the room the row leaves there, a button that adds a network connection
+ * to the port list.
  */
 class MoreSpSettingForm : public StyledForm
 {
@@ -40,6 +42,8 @@ signals:
     /** A DTR or RTS box was clicked; both are already stored. */
     void modemLinesChanged(bool dtr, bool rts);
     void breakRequested();
+    /** The user asked to add a network connection to the port list. */
+    void netPortRequested();
 
 private slots:
     void on_okBtn_clicked();
@@ -48,6 +52,7 @@ private slots:
     void on_dtrCheckBox_clicked();
     void on_rtsCheckBox_clicked();
     void on_sendBreakBtn_clicked();
+    void on_netPortBtn_clicked();
 
 private:
     void placeWidgets();
@@ -65,6 +70,7 @@ private:
     QCheckBox *dtrCheckBox = nullptr;
     QCheckBox *rtsCheckBox = nullptr;
     QPushButton *sendBreakBtn = nullptr;
+    QPushButton *netPortBtn = nullptr;
     float scaleFactor;
     MyConfigure *settings;
 };

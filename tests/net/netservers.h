@@ -3,10 +3,13 @@
 // Real servers on 127.0.0.1 for the network connection tests: free ports, server processes that
 // are waited for until they listen and stopped at the end, and what stty says of a terminal.
 
+#include "common/ptypair.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QUdpSocket>
@@ -93,6 +96,49 @@ public:
 
 private:
     std::unique_ptr<QProcess> process;
+};
+
+/**
+ * A serial port on a remote server: one server in front of one pseudo-terminal that plays the
+ * device, ser2net or sredird (behind socat), on 127.0.0.1:port.
+ */
+struct RemotePort
+{
+    PtyPair pty;
+    QTemporaryDir dir;
+    ServerProcess server;
+    quint16 port = 0;
+
+    /** kind: "ser2net", "sredird", or "telnet only" (ser2net without the COM-PORT option). */
+    bool start(const QString &kind)
+    {
+        if (!pty.isValid() || !dir.isValid())
+            return false;
+        port = freePort();
+        if (kind == "sredird") {
+            // sredird serves one connection on its standard input and output, as from inetd.
+            return server.start(
+                "socat",
+                {QString("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr,fork").arg(port),
+                 QString("EXEC:sredird 5 %1 %2/LCK..pty").arg(pty.slavePath(), dir.path())},
+                port);
+        }
+        const QString accepter = kind == "ser2net" ? "telnet(rfc2217)" : "telnet";
+        QFile config(dir.filePath("ser2net.yaml"));
+        if (!config.open(QIODevice::WriteOnly))
+            return false;
+        config.write(QString("%YAML 1.1\n---\n"
+                             "connection: &device\n"
+                             "  accepter: %1,tcp,127.0.0.1,%2\n"
+                             "  connector: serialdev,%3,115200n81,local\n")
+                         .arg(accepter)
+                         .arg(port)
+                         .arg(pty.slavePath())
+                         .toUtf8());
+        config.close();
+        // -n: in the foreground; -u: no UUCP lock files (the device is ours alone).
+        return server.start("ser2net", {"-n", "-u", "-c", config.fileName()}, port);
+    }
 };
 
 /** stty -a of a terminal, as one line: "speed 9600 baud; ... -parenb ... cs8 ...". */

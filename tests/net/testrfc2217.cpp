@@ -26,46 +26,6 @@ private slots:
 
 namespace {
 
-// One server in front of one pseudo-terminal.
-struct RemotePort
-{
-    PtyPair pty;
-    QTemporaryDir dir;
-    ServerProcess server;
-    quint16 port = 0;
-
-    /** kind: "ser2net", "sredird", or "telnet only" (ser2net without the COM-PORT option). */
-    bool start(const QString &kind)
-    {
-        if (!pty.isValid() || !dir.isValid())
-            return false;
-        port = freePort();
-        if (kind == "sredird") {
-            // sredird serves one connection on its standard input and output, as from inetd.
-            return server.start(
-                "socat",
-                {QString("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr,fork").arg(port),
-                 QString("EXEC:sredird 5 %1 %2/LCK..pty").arg(pty.slavePath(), dir.path())},
-                port);
-        }
-        const QString accepter = kind == "ser2net" ? "telnet(rfc2217)" : "telnet";
-        QFile config(dir.filePath("ser2net.yaml"));
-        if (!config.open(QIODevice::WriteOnly))
-            return false;
-        config.write(QString("%YAML 1.1\n---\n"
-                             "connection: &device\n"
-                             "  accepter: %1,tcp,127.0.0.1,%2\n"
-                             "  connector: serialdev,%3,115200n81,local\n")
-                         .arg(accepter)
-                         .arg(port)
-                         .arg(pty.slavePath())
-                         .toUtf8());
-        config.close();
-        // -n: in the foreground; -u: no UUCP lock files (the device is ours alone).
-        return server.start("ser2net", {"-n", "-u", "-c", config.fileName()}, port);
-    }
-};
-
 NetLineSettings settings(const QString &baud, const QString &stop = "1",
                          const QString &flow = "None", const QString &data = "8",
                          const QString &parity = "None")

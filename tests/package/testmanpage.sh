@@ -110,6 +110,7 @@ expect_completion "" --lang=e en
 expect_completion --config b bench.cfg
 expect_completion --port "$WORK/v" "$WORK/vport"
 expect_completion --port "$WORK/g"
+expect_completion --port tc tcp:// tcp-server://
 
 [ "$FAILED" = 0 ] || exit 1
 echo "the manual page lists the $(wc -l < "$WORK/help-options") options of --help and no other;" \

@@ -305,5 +305,6 @@ int main(int argc, char *argv[])
     const QString source = QString::fromUtf8(parser.isSet(emptyOption) ? EMPTY_HANDLER : HANDLER);
     if (bare)
         return runBare(*app, source, rate, seconds);
+    Q_INIT_RESOURCE(resources);
     return runThroughWindow(*static_cast<QApplication *>(app.get()), source, rate, seconds);
 }

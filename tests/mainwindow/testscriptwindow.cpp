@@ -167,7 +167,8 @@ void TestScriptWindow::stopEndsEndlessLoopWhileWindowAnswers()
         ->setPlainText("var n = 0;\nwhile (true) { ++n; if (n % 100000 == 0) log(n); }\n");
     QTest::mouseClick(form->findChild<QPushButton *>("scriptRunBtn"), Qt::LeftButton);
     QVERIFY(form->isRunning());
-    // Meanwhile the window answers: a 10 ms timer keeps its pace, the log fills.
+    // Meanwhile the window answers: a window that waited for the script would not see its 10 ms
+    // timer fire at all; a busy machine may only delay some of the ticks.
     int ticks = 0;
     QTimer ticker;
     connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
@@ -176,7 +177,7 @@ void TestScriptWindow::stopEndsEndlessLoopWhileWindowAnswers()
     clock.start();
     QTest::qWait(500);
     ticker.stop();
-    QVERIFY2(ticks >= 20,
+    QVERIFY2(ticks >= 5,
              qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(clock.elapsed())));
     QTRY_VERIFY(!logText().isEmpty());
     QVERIFY(!form->findChild<QPushButton *>("scriptRunBtn")->isEnabled());

@@ -27,8 +27,14 @@ SessionScriptPort::SessionScriptPort(Session *session, const PortParams &params,
     : ScriptPort(parent), session(session), closedParams(params), dtrOn(true), rtsOn(true)
 {
     opener = [session](const PortParams &p) { session->open(p); };
-    connect(session, &Session::opened, this, &ScriptPort::opened);
-    connect(session, &Session::failed, this, &ScriptPort::openFailed);
+    connect(session, &Session::opened, this, [this] {
+        reopenEnded(true);
+        emit opened();
+    });
+    connect(session, &Session::failed, this, [this](const QString &reason) {
+        reopenEnded(false);
+        emit openFailed(reason);
+    });
     connect(session, &Session::frameReceived, this,
             [this](const Frame &frame) { emit frameReceived(frame.timeMs, frame.bytes); });
 }
@@ -40,12 +46,23 @@ void SessionScriptPort::setOpener(Opener newOpener)
 
 PortParams SessionScriptPort::currentParams() const
 {
-    return session->isOpen() ? session->params() : closedParams;
+    return session->isOpen() && !reopening ? session->params() : closedParams;
+}
+
+void SessionScriptPort::reopenEnded(bool opened)
+{
+    if (!reopening)
+        return;
+    reopening = false;
+    const QByteArray waiting = held;
+    held.clear();
+    if (opened && !waiting.isEmpty())
+        session->send(waiting, SendOrigin::Script);
 }
 
 void SessionScriptPort::open()
 {
-    if (session->isOpen())
+    if (isOpen())
         emit opened();
     else
         opener(closedParams);
@@ -54,19 +71,26 @@ void SessionScriptPort::open()
 void SessionScriptPort::close()
 {
     // What it was opened with is what the next open uses.
-    if (session->isOpen())
+    if (session->isOpen() && !reopening)
         closedParams = session->params();
+    reopening = false;
+    held.clear();
     session->close();
 }
 
 bool SessionScriptPort::isOpen() const
 {
-    return session->isOpen();
+    return reopening || session->isOpen();
 }
 
 bool SessionScriptPort::send(const QByteArray &bytes)
 {
-    return session->send(bytes, SendOrigin::Script);
+    if (!reopening)
+        return session->send(bytes, SendOrigin::Script);
+    if (held.size() + bytes.size() > MAX_HELD_BYTES)
+        return false;
+    held += bytes;
+    return true;
 }
 
 QString SessionScriptPort::setting(Setting which) const
@@ -99,16 +123,18 @@ bool SessionScriptPort::setSetting(Setting which, const QString &value)
 {
     if (!isValidSetting(which, value))
         return false;
-    if (!session->isOpen()) {
+    if (!isOpen()) {
         field(closedParams, which) = value;
         return true;
     }
-    PortParams params = session->params();
-    if (field(params, which) == value)
+    if (!reopening)
+        closedParams = session->params();
+    if (field(closedParams, which) == value)
         return true;
-    field(params, which) = value;
-    closedParams = params;
-    opener(params);
+    field(closedParams, which) = value;
+    // A second change while the first is on its way starts the open over with both.
+    reopening = true;
+    opener(closedParams);
     return true;
 }
 

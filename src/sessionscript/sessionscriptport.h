@@ -14,7 +14,9 @@ class Session;
  *
  * While the link is closed the line settings are held here and used by the next open; changing
  * one while open opens the link again with it, since a serial link takes new settings only on an
- * open. Whoever owns the port panel can take the opening over (setOpener()), so that the panel
+ * open. To the script the port stays open meanwhile: what it sends then waits (up to
+ * MAX_HELD_BYTES) and goes out once the link is open again, or is dropped if it does not open.
+ * Whoever owns the port panel can take the opening over (setOpener()), so that the panel
  * shows what the script opened.
  *
  * GUI thread, as the session.
@@ -56,12 +58,18 @@ public:
     /** True when value is a text the worker takes for that setting. */
     static bool isValidSetting(Setting which, const QString &value);
 
+    /** What a script may send while the link opens again with a changed setting. */
+    static constexpr int MAX_HELD_BYTES = 1024 * 1024;
+
 private:
     PortParams currentParams() const;
+    void reopenEnded(bool opened);
 
     Session *const session;
     PortParams closedParams;
     Opener opener;
     bool dtrOn;
     bool rtsOn;
+    bool reopening = false; // opening again for a changed setting
+    QByteArray held;        // sent meanwhile
 };

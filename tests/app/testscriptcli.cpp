@@ -87,6 +87,14 @@ void TestScriptCli::exitCodes_data()
 
     QTest::newRow("end") << "log('a'); log('b', 2);" << 0 << "a\nb 2\n"
                          << "";
+    // A line setting changed while open opens the port again with it; to the script the port
+    // stays open, and what it sends meanwhile goes out once it is.
+    QTest::newRow("setting while open")
+        << "port.baudrate = 9600;\nport.parity = 'Odd';\nsend('x');\n"
+           "log(port.baudrate, port.parity, port.isOpen);\nsleep(300);\n"
+           "log(port.baudrate, port.parity, port.isOpen);"
+        << 0 << "9600 Odd true\n9600 Odd true\n"
+        << "";
     QTest::newRow("exit(n)") << "log('x');\nexit(7);\nlog('not reached');" << 7 << "x\n"
                              << "";
     QTest::newRow("uncaught error") << "log('before');\n\nundefinedFunction();" << 1 << "before\n"

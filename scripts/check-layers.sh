@@ -23,14 +23,16 @@ script: sending tools config base
 receive: sending tools serial config base
 plot: sending tools serial config base
 session: net script receive plot sending tools serial config online base
+sessionscript: session net script receive plot sending tools serial config online base
 ui: config online base
 receiveui: ui receive sending tools serial config online base
 plotui: ui plot sending tools serial config online base
 sendingui: ui sending tools config online base
 toolsui: ui sending tools config online base
 onlineui: ui online config base
-mainwindow: receiveui plotui sendingui toolsui onlineui ui session net script receive plot sending tools serial config online base
-app: mainwindow receiveui plotui sendingui toolsui onlineui ui session net script receive plot sending tools serial config online base
+scriptui: ui script sending tools config online base
+mainwindow: scriptui receiveui plotui sendingui toolsui onlineui ui sessionscript session net script receive plot sending tools serial config online base
+app: mainwindow scriptui receiveui plotui sendingui toolsui onlineui ui sessionscript session net script receive plot sending tools serial config online base
 '
 
 # check ROOT: every #include "folder/..." in ROOT/src against the table; prints the violations.

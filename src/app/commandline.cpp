@@ -28,7 +28,8 @@ CommandLine::CommandLine()
       userConfigOption(named({QStringLiteral("user-config")})),
       portOption(named({QStringLiteral("port")}, QStringLiteral("NAME"))),
       languageOption(named({QStringLiteral("lang")}, QStringLiteral("zh|en"))),
-      listPortsOption(named({QStringLiteral("list-ports")}))
+      listPortsOption(named({QStringLiteral("list-ports")})),
+      scriptOption(named({QStringLiteral("script")}, QStringLiteral("FILE")))
 {
     addOptions(parser);
 }
@@ -44,6 +45,9 @@ void CommandLine::addOptions(QCommandLineParser &to) const
     to.addOption(described(portOption, tr("启动时选中并打开这个串口")));
     to.addOption(described(languageOption, tr("界面语言：zh (中文) 或 en (英文)，默认随系统")));
     to.addOption(described(listPortsOption, tr("列出串口列表中的串口 (每行一个) 后退出")));
+    to.addOption(described(scriptOption,
+                           tr("不开窗口，在 --port 指定的串口上运行这个脚本，日志写到标准输出，"
+                              "以脚本的退出码结束")));
 }
 
 CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
@@ -78,6 +82,10 @@ CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
         problemDetail = parser.value(languageOption);
         return Error;
     }
+    if (parser.isSet(scriptOption) && parser.value(portOption).isEmpty()) {
+        problem = Problem::ScriptWithoutPort;
+        return Error;
+    }
     return Run;
 }
 
@@ -88,6 +96,7 @@ StartOptions CommandLine::options() const
     options.userConfig = parser.isSet(userConfigOption);
     options.port = parser.value(portOption);
     options.language = languageArgument();
+    options.script = parser.value(scriptOption);
     return options;
 }
 
@@ -109,6 +118,8 @@ QString CommandLine::errorText() const
         return tr("--config 和 --user-config 不能同时使用");
     case Problem::UnknownLanguage:
         return tr("--lang 只能是 zh 或 en，不能是 %1").arg(problemDetail);
+    case Problem::ScriptWithoutPort:
+        return tr("--script 需要 --port 指定串口");
     }
     return QString();
 }

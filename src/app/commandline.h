@@ -12,11 +12,13 @@ struct StartOptions
     bool userConfig = false; // --user-config: settings in the user's configuration directory
     QString port;            // --port: the port to select and open at start; empty when not given
     QString language;        // --lang: "zh" or "en"; empty when not given
+    QString script;          // --script: a script to run on --port without a window
 };
 
 /**
  * The program's command line: -h/--help, -v/--version, --config FILE, --user-config,
- * --port NAME, --lang zh|en and --list-ports. Every option is described in the manual page too
+ * --port NAME, --lang zh|en, --list-ports and --script FILE (with --port: runs the script with no
+ * window). Every option is described in the manual page too
  * (packaging/linux/zintar.1.in), which the test test_manpage holds in step with --help. Help,
  * version and the port list need no window, so they are looked for before the application object of
  * the window exists; the rest is read from the arguments that application object leaves (without
@@ -40,6 +42,11 @@ public:
     Outcome parse(const QStringList &arguments);
     /** After parse() returned Run. */
     StartOptions options() const;
+    /**
+     * After any parse(): --script was given, so the run needs no window (its errors, too, are
+     * told without one).
+     */
+    bool runsScript() const { return parser.isSet(scriptOption); }
     /** After any parse(): the --lang value when it is "zh" or "en", else empty. */
     QString languageArgument() const;
     /** After parse() returned Error: what was wrong, one line. */
@@ -60,7 +67,14 @@ public:
     [[noreturn]] void showPorts();
 
 private:
-    enum class Problem { None, Parser, StrayArgument, TwoConfigPlaces, UnknownLanguage };
+    enum class Problem {
+        None,
+        Parser,
+        StrayArgument,
+        TwoConfigPlaces,
+        UnknownLanguage,
+        ScriptWithoutPort
+    };
 
     /** Adds every option, described in the language installed now. */
     void addOptions(QCommandLineParser &to) const;
@@ -73,6 +87,7 @@ private:
     const QCommandLineOption portOption;
     const QCommandLineOption languageOption;
     const QCommandLineOption listPortsOption;
+    const QCommandLineOption scriptOption;
     Problem problem = Problem::None;
     QString problemDetail;
 };

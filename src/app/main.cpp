@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 #include "app/configlocation.h"
+#include "app/headlessscript.h"
 #include "serial/devicechange.h"
 #include "base/globals.h"
 #include "serial/myserialportinfo.h"
@@ -46,14 +47,41 @@ void answerHelpOrVersion(CommandLine &commandLine, int &argc, char *argv[])
     commandLine.showHelp(0);
 }
 
-void reportCommandLineError(const QString &error)
+void reportCommandLineError(const QString &error, bool inWindow);
+
+// A script run needs no window either, so no display: it runs (or its command-line mistake is
+// told) before the window's application object exists. Returns false when the run is not one.
+bool runScriptIfAsked(CommandLine &commandLine, int &argc, char *argv[], int &exitCode)
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine::Outcome outcome = commandLine.parse(arguments);
+    if (!commandLine.runsScript())
+        return false;
+    QCoreApplication app(argc, argv);
+    useUiLanguage(chooseUiLanguage(systemLocaleName(), commandLine.languageArgument(), QString()));
+    if (outcome != CommandLine::Run) {
+        reportCommandLineError(commandLine.errorText(), false);
+        exitCode = 1;
+        return true;
+    }
+    useUtf8ForLocalText();
+    exitCode = runScriptWithoutWindow(commandLine.options());
+    return true;
+}
+
+void reportCommandLineError(const QString &error, bool inWindow)
+{
+    Q_UNUSED(inWindow) // only Windows shows the message in a box
     std::fprintf(stderr, "zintar: %s\n", qUtf8Printable(error));
     std::fprintf(stderr, "%s\n",
                  qUtf8Printable(QCoreApplication::translate("main", "用法见 zintar --help")));
 #ifdef Q_OS_WIN
     // A program started from a shortcut has nowhere to print to.
-    QMessageBox::warning(nullptr, QCoreApplication::translate("main", "Zintar串口调试助手"), error);
+    if (inWindow)
+        QMessageBox::warning(nullptr, QCoreApplication::translate("main", "Zintar串口调试助手"),
+                             error);
 #endif
 }
 
@@ -66,6 +94,9 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(programVersion);
     CommandLine commandLine;
     answerHelpOrVersion(commandLine, argc, argv);
+    int scriptExitCode = 0;
+    if (runScriptIfAsked(commandLine, argc, argv, scriptExitCode))
+        return scriptExitCode;
 
     QApplication app(argc, argv);
     // Without Qt's own options (-platform, -style), which the application object has taken.
@@ -74,7 +105,7 @@ int main(int argc, char *argv[])
     // language or the one --lang names.
     useUiLanguage(chooseUiLanguage(systemLocaleName(), commandLine.languageArgument(), QString()));
     if (outcome != CommandLine::Run) {
-        reportCommandLineError(commandLine.errorText());
+        reportCommandLineError(commandLine.errorText(), true);
         return 1;
     }
     const StartOptions options = commandLine.options();

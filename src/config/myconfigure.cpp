@@ -82,6 +82,7 @@ void MyConfigure::resetAllDefaults()
     resetCheckOptDefaults();
     history.clear();
     netPorts.clear();
+    scripts.clear();
     autoReply.clear();
     multiSend.clear();
     splitterInterval = 10;
@@ -176,6 +177,15 @@ void MyConfigure::loadConfig()
     for (const QJsonValue v : rootObject.value(QLatin1String("netPorts")).toArray()) {
         if (!v.toString().isEmpty())
             netPorts.append(v.toString());
+    }
+
+    // A hand-edited list is held to the same bounds as one the program wrote; what is not a
+    // script (a wrong type reads as the empty text) is left out.
+    scripts.clear();
+    for (const QJsonValue v : rootObject.value(QLatin1String("scripts")).toArray()) {
+        const QString source = v.toString();
+        if (fitsScripts(source) && !scripts.contains(source) && scripts.size() < MAX_SCRIPTS)
+            scripts.append(source);
     }
 
     autoReply.clear();
@@ -455,6 +465,26 @@ void MyConfigure::addHistory(const QString &text)
         history.erase(history.begin() + MAX_HISTORY, history.end());
     }
     rootObject.insert(QStringLiteral("history"), QJsonArray::fromStringList(history));
+    writeConfigFile();
+}
+
+bool MyConfigure::fitsScripts(const QString &source)
+{
+    // Kept whole in the file, which every save rewrites: the bound keeps saves quick.
+    return !source.trimmed().isEmpty() && source.size() <= MAX_SCRIPT_BYTES
+           && source.toUtf8().size() <= MAX_SCRIPT_BYTES;
+}
+
+void MyConfigure::addScript(const QString &source)
+{
+    if (!fitsScripts(source))
+        return;
+    QMutexLocker locker(&mutex);
+    scripts.removeAll(source);
+    scripts.prepend(source);
+    if (scripts.size() > MAX_SCRIPTS)
+        scripts.erase(scripts.begin() + MAX_SCRIPTS, scripts.end());
+    rootObject.insert(QStringLiteral("scripts"), QJsonArray::fromStringList(scripts));
     writeConfigFile();
 }
 

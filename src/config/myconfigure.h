@@ -76,7 +76,9 @@ public:
 
     QList<AutoReplyCfg> autoReply;
     QList<MultiSendCfg> multiSend;
-    QStringList history;            // newest first, at most 100 entries via addHistory
+    QStringList history; // newest first, at most 100 entries via addHistory
+    /** The last scripts run in the script window, newest first; see addScript(). */
+    QStringList scripts;
     uint32_t splitterInterval = 10; // milliseconds
     /** Top-level "language": "zh" or "en" for the interface, "" to follow the system. The
      *  program only reads it; the user writes it into the file. */
@@ -101,6 +103,11 @@ public:
      * that does not fitsHistory() is not kept and nothing is written.
      */
     void addHistory(const QString &text);
+    /**
+     * Moves the script to the front of scripts (no duplicates), keeps MAX_SCRIPTS, writes. A
+     * script that is empty or does not fitsScripts() is not kept and nothing is written.
+     */
+    void addScript(const QString &source);
     void saveMultiSendConfig(const QList<MultiSendCfg> &list);
     void saveAutoReplyConfig(const QList<AutoReplyCfg> &list);
     void saveSplitterInterval(uint32_t interval);
@@ -143,6 +150,12 @@ public:
     static constexpr int MAX_HISTORY_ENTRY_BYTES = 64 * 1024;
     /** True when addHistory would keep the text. */
     static bool fitsHistory(const QString &text);
+
+    /** How many scripts "scripts" keeps, and the longest one (UTF-8 bytes) it keeps. */
+    static constexpr int MAX_SCRIPTS = 10;
+    static constexpr int MAX_SCRIPT_BYTES = 64 * 1024;
+    /** True when addScript would keep the script. */
+    static bool fitsScripts(const QString &source);
 
     /** A stored timed-send period outside this range (milliseconds) loads as 1000. */
     static constexpr int MIN_AUTO_SEND_INTERVAL = 1;

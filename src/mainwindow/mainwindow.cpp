@@ -7,6 +7,8 @@
 #include "mainwindow/mainwindowui.h"
 #include "receiveui/recvtextedit.h"
 #include "receiveui/recvview.h"
+#include "scriptui/scriptform.h"
+#include "sessionscript/sessionscriptport.h"
 #include "ui/scalefactor.h"
 
 #include <QCheckBox>
@@ -91,6 +93,7 @@ MainWindow::MainWindow(QWidget *parent, const OnlineDelays &onlineDelays)
     createHistoryPopup();
     restoreOptions();
     createPlotAction();
+    createScriptAction();
     setUpRecvArea();
     setUpSendBox();
 
@@ -132,6 +135,9 @@ void MainWindow::restoreOptions()
 
 MainWindow::~MainWindow()
 {
+    // A running script reaches the session through its port: it ends before the session goes.
+    delete scriptForm;
+    delete scriptPort;
     // The session's worker closes its port as the session goes, before the receive pipeline.
     terminal.reset();
     delete ui;

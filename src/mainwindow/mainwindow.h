@@ -32,6 +32,8 @@ class MultiSendForm;
 class NetPortForm;
 class QMenu;
 class PopUpMessageBoxForm;
+class ScriptForm;
+class SessionScriptPort;
 class SendAutoReplyForm;
 class SettingForm;
 class ToolBoxForm;
@@ -131,6 +133,8 @@ public slots:
     void onMultiSendClick();
     /** The plot window, created on first use; also the receive area's menu entry and Ctrl+G. */
     void showPlotWindow();
+    /** The script window, created on first use; an entry of the more menu's further functions. */
+    void showScriptWindow();
     void on_multiSend(QByteArray data, QString org);
     void onSendHistoryData(QString data);
 
@@ -231,6 +235,11 @@ private:
     void addToHistoryPopup(const QString &text);
     void createMessagePopup();
     void createPlotAction();
+    void createScriptAction();
+    /** The port, baud rate, line settings and flow control the port panel shows now. */
+    PortParams panelParams() const;
+    /** Shows params in the port panel and opens the port with them (a script's open). */
+    void openPortFor(const PortParams &params);
     void connectOnlineServices();
 
     MainWindowUi *ui;
@@ -277,6 +286,9 @@ private:
     // frames to goes.
     std::unique_ptr<Session> terminal;
     QAction *plotAction = nullptr;
+    QAction *scriptAction = nullptr;
+    SessionScriptPort *scriptPort = nullptr; // the script window's way to the session
+    ScriptForm *scriptForm = nullptr;
 
     QString adTitle;
     QString adAddress;

@@ -78,6 +78,14 @@
         <source>--lang 只能是 zh 或 en，不能是 %1</source>
         <translation>--lang must be zh or en, not %1</translation>
     </message>
+    <message>
+        <source>不开窗口，在 --port 指定的串口上运行这个脚本，日志写到标准输出，以脚本的退出码结束</source>
+        <translation>Run this script on the port --port names, with no window; print its log to standard output and exit with the script's exit code</translation>
+    </message>
+    <message>
+        <source>--script 需要 --port 指定串口</source>
+        <translation>--script needs --port to name the port</translation>
+    </message>
 </context>
 <context>
     <name>FeedBackForm</name>
@@ -394,6 +402,8 @@ Time left %4</translation>
     <message>
         <source>删除此网络端口</source>
         <translation>Remove this network port</translation>
+        <source>脚本…</source>
+        <translation>Script…</translation>
     </message>
 </context>
 <context>
@@ -836,6 +846,57 @@ Time left %4</translation>
     </message>
 </context>
 <context>
+    <name>ScriptForm</name>
+    <message>
+        <source>脚本</source>
+        <translation>Script</translation>
+    </message>
+    <message>
+        <source>最近的脚本</source>
+        <translation>Recent scripts</translation>
+    </message>
+    <message>
+        <source>运行</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>// 例如：
+send(&quot;PING\r\n&quot;);
+log(expect(/PONG/, 1000));</source>
+        <translation>// For example:
+send(&quot;PING\r\n&quot;);
+log(expect(/PONG/, 1000));</translation>
+    </message>
+    <message>
+        <source>脚本为空</source>
+        <translation>The script is empty</translation>
+    </message>
+    <message>
+        <source>运行中…</source>
+        <translation>Running…</translation>
+    </message>
+    <message>
+        <source>第 %1 行出错：%2</source>
+        <translation>Error on line %1: %2</translation>
+    </message>
+    <message>
+        <source>出错：%1</source>
+        <translation>Error: %1</translation>
+    </message>
+    <message>
+        <source>已停止</source>
+        <translation>Stopped</translation>
+    </message>
+    <message>
+        <source>已结束，退出码 %1</source>
+        <translation>Ended, exit code %1</translation>
+    </message>
+</context>
+<context>
     <name>ScriptRun</name>
     <message>
         <source>需要字节数组或文本，得到的是 %1</source>
@@ -1021,6 +1082,30 @@ Time left %4</translation>
     <message>
         <source>串口列表中没有 %1</source>
         <translation>%1 is not in the port list</translation>
+    </message>
+    <message>
+        <source>无法读取脚本 %1：%2</source>
+        <translation>Cannot read the script %1: %2</translation>
+    </message>
+    <message>
+        <source>脚本 %1 太大</source>
+        <translation>The script %1 is too big</translation>
+    </message>
+    <message>
+        <source>第 %1 行出错：%2</source>
+        <translation>Error on line %1: %2</translation>
+    </message>
+    <message>
+        <source>出错：%1</source>
+        <translation>Error: %1</translation>
+    </message>
+    <message>
+        <source>%1打开失败</source>
+        <translation>%1 failed to open</translation>
+    </message>
+    <message>
+        <source>：</source>
+        <translation>: </translation>
     </message>
 </context>
 </TS>

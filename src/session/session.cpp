@@ -280,9 +280,19 @@ void Session::sendBreak()
 
 bool Session::send(const QByteArray &bytes, SendOrigin origin, const QString &shownText)
 {
+    return sendShown(bytes, origin, shownText.toUtf8());
+}
+
+bool Session::send(const QByteArray &bytes, SendOrigin origin)
+{
+    return sendShown(bytes, origin, bytes);
+}
+
+bool Session::sendShown(const QByteArray &bytes, SendOrigin origin, const QByteArray &shownBytes)
+{
     if (!portOpen)
         return false;
-    const Frame shown{frameTimeNow(), Frame::Sent, shownText.toUtf8()};
+    const Frame shown{frameTimeNow(), Frame::Sent, shownBytes};
     if (receiver)
         receiver->showFrame(shown);
     emit frameSent(shown, origin);

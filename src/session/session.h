@@ -21,7 +21,7 @@ class RecvPipeline;
 class SpWork;
 
 /** Where bytes that a session sends came from. */
-enum class SendOrigin { Typed, Timed, Row, History, Reply, File };
+enum class SendOrigin { Typed, Timed, Row, History, Reply, File, Script };
 Q_DECLARE_METATYPE(SendOrigin)
 
 /**
@@ -100,6 +100,8 @@ public:
      * link is closed.
      */
     bool send(const QByteArray &bytes, SendOrigin origin, const QString &shownText);
+    /** The same, showing the bytes themselves (binary ones too, which no text holds). */
+    bool send(const QByteArray &bytes, SendOrigin origin);
 
     /** Timed sending: timedSendDue() every repeatInterval milliseconds while on. */
     void startTimedSend();
@@ -188,6 +190,7 @@ signals:
 private:
     void startWorker(const PortParams &params);
     void stopWorker();
+    bool sendShown(const QByteArray &bytes, SendOrigin origin, const QByteArray &shownBytes);
     void openResult(bool ok);
     void onWorkerLost();
     void goneAway(const QStringList &portNames);

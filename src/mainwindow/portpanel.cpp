@@ -47,6 +47,8 @@ void MainWindow::on_openCloseComBtn_clicked()
         // the waiting like a close.
         showToast(tr("串口已关闭"), scaled(150), anchor.x(), anchor.y(), true);
         terminal->close();
+        // A file cut short by this close was said just now; a later loss message is not about it.
+        fileCutShortNote.clear();
         ui->openCloseComBtn->setText(tr("打开串口"));
         setPortOpen(false);
     } else if (ui->comPortComboBox->count() > 0) {
@@ -92,8 +94,16 @@ void MainWindow::comPortOpenResult(bool ok)
 {
     const QString portName = MySerialPortInfo::portNameOfEntry(openingEntry);
     const QPoint anchor = toastAnchor();
+    fileCutShortNote.clear();
     if (ok) {
-        showToast(tr("%1打开成功").arg(portName), scaled(150), anchor.x(), anchor.y(), true);
+        // Another program reading the same line takes a share of every byte: that is said
+        // instead of the plain success.
+        const QString notice = terminal->openNotice();
+        if (notice.isEmpty())
+            showToast(tr("%1打开成功").arg(portName), scaled(150), anchor.x(), anchor.y(), true);
+        else
+            showToast(tr("%1打开成功，").arg(portName) + notice, scaled(150), anchor.x(),
+                      anchor.y(), false);
         ui->openCloseComBtn->setText(tr("关闭串口"));
         setPortOpen(true);
         currentOpenPort = openingEntry;
@@ -112,8 +122,10 @@ void MainWindow::comPortOpenResult(bool ok)
 void MainWindow::onPortLost()
 {
     const QPoint anchor = toastAnchor();
-    showToast(tr("%1串口已断开").arg(terminal->params().comPort), scaled(150), anchor.x(),
-              anchor.y(), false);
+    QString text = tr("%1串口已断开").arg(terminal->params().comPort);
+    if (!fileCutShortNote.isEmpty())
+        text += tr("，") + fileCutShortNote;
+    showToast(text, scaled(150), anchor.x(), anchor.y(), false);
     showPortGone();
 }
 
@@ -129,6 +141,7 @@ void MainWindow::showPortGone()
 void MainWindow::onReconnected()
 {
     setPortOpen(true);
+    fileCutShortNote.clear();
     // The list was refilled meanwhile; the panel shows the port that is open again.
     const QString port = terminal->params().comPort;
     for (int i = 0; i < ui->comPortComboBox->count(); ++i) {
@@ -161,7 +174,9 @@ void MainWindow::onSerialPortInfoChanged(QStringList spList)
             ui->openCloseComBtn->setText(tr("打开串口"));
         }
     }
-    const QString message = portListChangeMessage(change);
+    QString message = portListChangeMessage(change);
+    if (!fileCutShortNote.isEmpty())
+        message += tr("，") + fileCutShortNote;
     const QPoint anchor = toastAnchor();
     showToast(message, scaled(200), anchor.x(), anchor.y(), false);
 

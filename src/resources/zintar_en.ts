@@ -80,6 +80,17 @@
     </message>
 </context>
 <context>
+    <name>DeviceHolders</name>
+    <message>
+        <source>串口同时被其他程序打开：%1</source>
+        <translation>port also open in: %1</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+</context>
+<context>
     <name>FeedBackForm</name>
     <message>
         <source>提交</source>
@@ -386,6 +397,18 @@ Time left %4</translation>
     <message>
         <source>写入文件失败：%1</source>
         <translation>Writing the file failed: %1</translation>
+    </message>
+    <message>
+        <source>%1打开成功，</source>
+        <translation>%1 opened, </translation>
+    </message>
+    <message>
+        <source>[文件] %1（%2）</source>
+        <translation>[file] %1 (%2)</translation>
+    </message>
+    <message>
+        <source>，</source>
+        <translation>, </translation>
     </message>
 </context>
 <context>
@@ -866,6 +889,10 @@ Time left %4</translation>
     <message>
         <source>串口未打开</source>
         <translation>Port not open</translation>
+    </message>
+    <message>
+        <source>文件发送中断：已发送 %1 / %2 字节</source>
+        <translation>File send cut short: %1 of %2 bytes sent</translation>
     </message>
 </context>
 <context>

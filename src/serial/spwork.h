@@ -64,6 +64,11 @@ public:
 signals:
     /** One non-empty received frame, timed when handed over. */
     void newFrame(Frame frame);
+    /**
+     * Just before openComResult(true): what the user should know about the port that opened
+     * (other programs have it open too).
+     */
+    void openComNotice(QString notice);
     /** Exactly once per start(): true when the port is open and reading. */
     void openComResult(bool ok);
     /**
@@ -82,9 +87,10 @@ signals:
     /**
      * The file send ended: every byte went out, or it was cancelled (then sent is less than
      * total), or it failed (failure says why, in the user's words). sent counts the bytes that
-     * went out, including those after the last progress report.
+     * went out, including those after the last progress report. linkClosed: the link closed or
+     * went away before the end (failure then says "串口已关闭").
      */
-    void fileSendFinished(qint64 sent, qint64 total, QString failure);
+    void fileSendFinished(qint64 sent, qint64 total, QString failure, bool linkClosed = false);
     /** A line the engine holding the stream reports, for the receive area. */
     void engineReport(QString text);
     /** The engine gave the stream back (or was refused, or the link closed under it). */
@@ -128,7 +134,7 @@ public slots:
 
 private:
     bool openTaken();
-    void takeChunk(const QByteArray &chunk);
+    void takeChunk(const QByteArray &chunk, qint64 arrivedMs);
     void takeWaitingChunks();
     void emitFrame(const QByteArray &frame);
     void onLost(const QString &why);
@@ -137,15 +143,13 @@ private:
     void endBreak();
     void onBytesWritten(qint64 count);
     void queueFilePieces();
-    void finishFileSend(const QString &failure);
+    void finishFileSend(const QString &failure, bool linkClosed = false);
     void reportFileProgress();
     void releaseEngine(const QString &failure);
 
     MyConfigure *config;
     Connection *connection = nullptr;
     QTimer *frameTimer = nullptr;
-    QElapsedTimer lastChunkTimer; // restarted at every chunk
-    qint64 chunkClockMs = 0;      // the splitter's time line: sum of whole-ms gaps between chunks
     FrameSplitter splitter;
     bool dtr = true;
     bool rts = true;

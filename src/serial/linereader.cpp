@@ -1,12 +1,12 @@
 #include "serial/linereader.h"
 
 #ifdef Q_OS_UNIX
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+#endif
 
 LineReader::LineReader(int fd, std::function<void()> arrived) : fd(fd), arrived(std::move(arrived))
 {
@@ -19,6 +19,7 @@ LineReader::~LineReader()
 
 bool LineReader::start()
 {
+#ifdef Q_OS_UNIX
     int ends[2];
     if (::pipe(ends) != 0)
         return false;
@@ -28,10 +29,14 @@ bool LineReader::start()
     ::fcntl(wakeWrite, F_SETFD, FD_CLOEXEC);
     thread = std::thread(&LineReader::run, this);
     return true;
+#else
+    return false; // the port reads on its own notifications there
+#endif
 }
 
 void LineReader::stop()
 {
+#ifdef Q_OS_UNIX
     if (thread.joinable()) {
         const char wake = 1;
         while (::write(wakeWrite, &wake, 1) < 0 && errno == EINTR) {
@@ -43,6 +48,7 @@ void LineReader::stop()
         ::close(wakeWrite);
         wakeRead = wakeWrite = -1;
     }
+#endif
 }
 
 std::vector<LineReader::Chunk> LineReader::take()
@@ -74,6 +80,7 @@ QString LineReader::why() const
 
 void LineReader::run()
 {
+#ifdef Q_OS_UNIX
     // On the heap: a thread's stack is no place for a buffer this size.
     std::vector<char> buffer(READ_SIZE);
     for (;;) {
@@ -105,6 +112,7 @@ void LineReader::run()
             return;
         }
     }
+#endif
 }
 
 void LineReader::push(const char *data, int size)
@@ -130,5 +138,3 @@ void LineReader::end(const QString &reason)
     }
     arrived();
 }
-
-#endif

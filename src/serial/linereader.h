@@ -23,7 +23,7 @@
  * read ends the loop, and the end is kept after the last chunk for the owner to see.
  *
  * stop() wakes the loop through a pipe of its own and joins the thread, so the descriptor may be
- * closed right after it. Unix only; the clock is for every system.
+ * closed right after it. Unix only: elsewhere start() refuses.
  */
 class LineReader
 {

@@ -1,13 +1,12 @@
 #include "serial/serialconnection.h"
 
 #include "serial/deviceholders.h"
+#include "serial/linereader.h"
 #include "serial/portsettings.h"
 
 #include <QDebug>
 
 #ifdef Q_OS_UNIX
-#include "serial/linereader.h"
-
 #include <QSocketNotifier>
 
 #include <cerrno>

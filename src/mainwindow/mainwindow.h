@@ -270,6 +270,8 @@ private:
 
     QPointer<QProgressDialog> fileSendDialog;
     QString fileSendName; // what the progress dialog names
+    // A file send the port's loss cut short, for the messages of the loss, until it is open again.
+    QString fileCutShortNote;
 
     HistorySendForm *historySendForm = nullptr;
     MoreMenuForm *moreMenuForm = nullptr;

@@ -49,6 +49,8 @@ void MainWindow::on_openCloseComBtn_clicked()
         // the waiting like a close.
         showToast(tr("串口已关闭"), scaled(150), anchor.x(), anchor.y(), true);
         terminal->close();
+        // A file cut short by this close was said just now; a later loss message is not about it.
+        fileCutShortNote.clear();
         ui->openCloseComBtn->setText(tr("打开串口"));
         setPortOpen(false);
     } else if (ui->comPortComboBox->count() > 0) {
@@ -94,8 +96,16 @@ void MainWindow::comPortOpenResult(bool ok)
 {
     const QString portName = MySerialPortInfo::portNameOfEntry(openingEntry);
     const QPoint anchor = toastAnchor();
+    fileCutShortNote.clear();
     if (ok) {
-        showToast(tr("%1打开成功").arg(portName), scaled(150), anchor.x(), anchor.y(), true);
+        // Another program reading the same line takes a share of every byte: that is said
+        // instead of the plain success.
+        const QString notice = terminal->openNotice();
+        if (notice.isEmpty())
+            showToast(tr("%1打开成功").arg(portName), scaled(150), anchor.x(), anchor.y(), true);
+        else
+            showToast(tr("%1打开成功，").arg(portName) + notice, scaled(150), anchor.x(),
+                      anchor.y(), false);
         ui->openCloseComBtn->setText(tr("关闭串口"));
         setPortOpen(true);
         currentOpenPort = openingEntry;
@@ -118,6 +128,8 @@ void MainWindow::onPortLost()
     // A network connection says why in the user's words; a serial port's reason is the system's.
     if (isNetUrl(terminal->params().comPort) && !terminal->lostReason().isEmpty())
         text += tr("：") + terminal->lostReason();
+    if (!fileCutShortNote.isEmpty())
+        text += tr("，") + fileCutShortNote;
     showToast(text, scaled(150), anchor.x(), anchor.y(), false);
     showPortGone();
 }
@@ -134,6 +146,7 @@ void MainWindow::showPortGone()
 void MainWindow::onReconnected()
 {
     setPortOpen(true);
+    fileCutShortNote.clear();
     // The list was refilled meanwhile; the panel shows the port that is open again.
     const QString port = terminal->params().comPort;
     for (int i = 0; i < ui->comPortComboBox->count(); ++i) {
@@ -166,7 +179,9 @@ void MainWindow::onSerialPortInfoChanged(QStringList spList)
             ui->openCloseComBtn->setText(tr("打开串口"));
         }
     }
-    const QString message = portListChangeMessage(change);
+    QString message = portListChangeMessage(change);
+    if (!fileCutShortNote.isEmpty())
+        message += tr("，") + fileCutShortNote;
     const QPoint anchor = toastAnchor();
     showToast(message, scaled(200), anchor.x(), anchor.y(), false);
 

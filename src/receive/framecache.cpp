@@ -46,10 +46,36 @@ Frame FrameCache::at(int index) const
 
 QByteArray FrameCache::dataAt(int index) const
 {
+    if (!replaced.empty()) {
+        const auto it = replaced.find(firstSeq + index);
+        if (it != replaced.end())
+            return it->second;
+    }
     const Record &r = records[size_t(index)];
     QByteArray out(int(r.length), Qt::Uninitialized);
     copyBytes(r.start, r.length, out.data());
     return out;
+}
+
+int FrameCache::dataSizeAt(int index) const
+{
+    if (!replaced.empty()) {
+        const auto it = replaced.find(firstSeq + index);
+        if (it != replaced.end())
+            return it->second.size();
+    }
+    return int(records[size_t(index)].length);
+}
+
+bool FrameCache::replaceData(qint64 sequence, const QByteArray &bytes)
+{
+    if (sequence < firstSeq || sequence >= nextSequence() || bytes.isEmpty())
+        return false;
+    const quint64 before = quint64(dataSizeAt(int(sequence - firstSeq)));
+    replaced[sequence] = bytes;
+    count = count - before + quint64(bytes.size());
+    trim();
+    return true;
 }
 
 void FrameCache::copyBytes(quint64 position, quint32 length, char *out) const
@@ -82,6 +108,7 @@ void FrameCache::keepNewest(int n)
 void FrameCache::clear()
 {
     records.clear();
+    replaced.clear();
     blocks.clear();
     blocksBase = 0;
     streamEnd = 0;
@@ -103,7 +130,10 @@ void FrameCache::trim()
                      "recvarraysize %d",
                      count, limit, size());
         Record &oldest = records.front();
-        if (oldest.length > step - 1) {
+        if (!replaced.empty() && replaced.begin()->first == firstSeq) {
+            // A replaced frame is a short line: it goes whole.
+            popOldest();
+        } else if (oldest.length > step - 1) {
             verboseDebug("remove bytes in frame0 %u", oldest.length);
             oldest.start += step;
             oldest.length -= quint32(step);
@@ -118,8 +148,9 @@ void FrameCache::trim()
 
 void FrameCache::popOldest()
 {
-    const Record &oldest = records.front();
-    count -= oldest.length + PER_FRAME_OVERHEAD;
+    count -= quint64(dataSizeAt(0)) + PER_FRAME_OVERHEAD;
+    if (!replaced.empty() && replaced.begin()->first == firstSeq)
+        replaced.erase(replaced.begin());
     records.pop_front();
     ++firstSeq;
 }

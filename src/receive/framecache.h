@@ -6,6 +6,7 @@
 #include <QByteArray>
 
 #include <deque>
+#include <map>
 #include <memory>
 
 /** One frame as it was shown: its time, direction and bytes. */
@@ -48,9 +49,16 @@ public:
     FrameToDisplayInRecvArea at(int index) const;
     bool isReceived(int index) const { return records[size_t(index)].received; }
     QByteArray dataAt(int index) const;
-    int dataSizeAt(int index) const { return int(records[size_t(index)].length); }
+    int dataSizeAt(int index) const;
     /** The frame's time, milliseconds since the epoch. */
     qint64 timeAt(int index) const;
+
+    /**
+     * The frame with this sequence number shows bytes from now on instead of what it held (a
+     * line that turned out to say too much, such as a file that did not all go out). False when
+     * that frame is no longer cached.
+     */
+    bool replaceData(qint64 sequence, const QByteArray &bytes);
 
     /** Deletes all but the newest n frames. */
     void keepNewest(int n);
@@ -84,6 +92,9 @@ private:
     quint64 streamEnd = 0;  // stream position just after the last cached byte
 
     std::deque<Record> records;
+    // The few frames whose bytes were replaced, by sequence number; a record keeps its old
+    // place in the blocks, so the stream stays in order.
+    std::map<qint64, QByteArray> replaced;
     qint64 firstSeq = 0;
     quint64 count = 0;
     quint64 limit;

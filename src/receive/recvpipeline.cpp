@@ -107,10 +107,24 @@ void RecvPipeline::receiveFrame(const Frame &frame)
     emit frameReceived(frame);
 }
 
-void RecvPipeline::showFrame(const Frame &frame)
+qint64 RecvPipeline::showFrame(const Frame &frame)
 {
-    queueFrame(frame);
+    const qint64 seq = queueFrame(frame);
     rearm();
+    return seq;
+}
+
+void RecvPipeline::reviseFrame(qint64 sequence, const QByteArray &bytes)
+{
+    if (!recvAreaDisplayFrame.replaceData(sequence, bytes))
+        return;
+    // A frame that waits to be shown reads its bytes from the cache when it is; one shown
+    // already is only changed by showing everything again. That rebuild keeps the cache whole:
+    // unlike an option change, a revised line is no reason to forget older frames.
+    for (const PendingFrame &waiting : pendingFrames)
+        if (waiting.sequence == sequence)
+            return;
+    rebuild(false);
 }
 
 void RecvPipeline::countSent(qint64 bytes)
@@ -120,7 +134,7 @@ void RecvPipeline::countSent(qint64 bytes)
     rearm();
 }
 
-void RecvPipeline::queueFrame(const Frame &shown)
+qint64 RecvPipeline::queueFrame(const Frame &shown)
 {
     const bool received = shown.isReceived();
     const QByteArray &data = shown.bytes;
@@ -128,7 +142,7 @@ void RecvPipeline::queueFrame(const Frame &shown)
     writeFrameToFile(shown);
 
     if (isFilteredOut(recvFilterOn, recvFliterStr, received && recvHex, data))
-        return;
+        return seq;
     PendingFrame frame;
     frame.sequence = seq;
     frame.received = received;
@@ -173,6 +187,7 @@ void RecvPipeline::queueFrame(const Frame &shown)
         }
     }
     scheduleDisplay();
+    return seq;
 }
 
 qint64 RecvPipeline::charsWorthShowing() const
@@ -355,18 +370,24 @@ void RecvPipeline::forgetPending()
 
 void RecvPipeline::redisplayAll()
 {
+    rebuild(true);
+}
+
+void RecvPipeline::rebuild(bool trimCache)
+{
     forgetPending();
     display->clear();
     rearm();
     if (recvAreaDisplayFrame.isEmpty())
         return;
     verboseDebug("recvAreaDisplayFrame size %d", recvAreaDisplayFrame.size());
-    if (recvAreaDisplayFrame.size() > DISPLAY_BOUND)
+    if (trimCache && recvAreaDisplayFrame.size() > DISPLAY_BOUND)
         recvAreaDisplayFrame.keepNewest(DISPLAY_BOUND);
 
     // Frames the area could not keep are not rendered only to be cut again.
     int first = recvAreaDisplayFrame.size() - 1;
-    for (qint64 chars = 0; first > 0; --first) {
+    const int oldestShown = qMax(0, recvAreaDisplayFrame.size() - DISPLAY_BOUND);
+    for (qint64 chars = 0; first > oldestShown; --first) {
         chars += 20 + qint64(recvAreaDisplayFrame.dataSizeAt(first)) * (recvHex ? 3 : 1);
         if (chars >= charsWorthShowing())
             break;

@@ -110,8 +110,17 @@ public:
 
     /** A received frame: counted, cached, written, shown; then frameReceived(). */
     void handleNewRecvFrame(const Frame &frame);
-    /** A frame of either direction: cached, written to the receive file, queued for showing. */
-    void showFrame(const Frame &frame);
+    /**
+     * A frame of either direction: cached, written to the receive file, queued for showing.
+     * Returns its sequence number in the frame cache (-1 for an empty frame).
+     */
+    qint64 showFrame(const Frame &frame);
+    /**
+     * The cached frame with this sequence number says bytes instead from now on, in the area
+     * too (which is rebuilt when it showed the frame already). The receive file keeps what was
+     * written.
+     */
+    void reviseFrame(qint64 sequence, const QByteArray &bytes);
     /** Bytes written to the port, for the sent counter. */
     void countSent(qint64 bytes);
     /** Handles the frames that wait in the inbox, or a portion of a flood. */
@@ -174,7 +183,8 @@ private:
     };
 
     void receiveFrame(const Frame &frame);
-    void queueFrame(const Frame &frame);
+    qint64 queueFrame(const Frame &frame);
+    void rebuild(bool trimCache);
     void writeFrameToFile(const Frame &frame);
     qint64 charsWorthShowing() const;
     void countersChanged();

@@ -88,6 +88,17 @@
     </message>
 </context>
 <context>
+    <name>DeviceHolders</name>
+    <message>
+        <source>串口同时被其他程序打开：%1</source>
+        <translation>port also open in: %1</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+</context>
+<context>
     <name>FeedBackForm</name>
     <message>
         <source>提交</source>
@@ -402,8 +413,22 @@ Time left %4</translation>
     <message>
         <source>删除此网络端口</source>
         <translation>Remove this network port</translation>
+    </message>
+    <message>
         <source>脚本…</source>
         <translation>Script…</translation>
+    </message>
+    <message>
+        <source>%1打开成功，</source>
+        <translation>%1 opened, </translation>
+    </message>
+    <message>
+        <source>[文件] %1（%2）</source>
+        <translation>[file] %1 (%2)</translation>
+    </message>
+    <message>
+        <source>，</source>
+        <translation>, </translation>
     </message>
 </context>
 <context>
@@ -998,6 +1023,10 @@ log(expect(/PONG/, 1000));</translation>
     <message>
         <source>串口未打开</source>
         <translation>Port not open</translation>
+    </message>
+    <message>
+        <source>文件发送中断：已发送 %1 / %2 字节</source>
+        <translation>File send cut short: %1 of %2 bytes sent</translation>
     </message>
 </context>
 <context>

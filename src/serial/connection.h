@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <vector>
+
 /**
  * One link to a device, whatever carries it: a serial port now, a TCP client or server, a UDP
  * peer or an RFC 2217 port later. The serial worker (SpWork) reads, cuts frames and writes
@@ -15,9 +17,9 @@
  * readWaiting(), a non-blocking read straight into the caller's buffer. Everything here runs on
  * the thread that owns the connection (the worker's).
  *
- * A later reader that blocks in poll()/read() on a thread of its own fits the same shape: it
- * would hand its batches to the worker's chunk intake instead of raising readyRead(), and the
- * rest (splitter, takeover, writes) stays as it is.
+ * A link may instead read on a thread of its own, blocking in poll()/read() (readsOnOwnThread()):
+ * then readyRead() says a batch waits, and takeChunks() hands it over with each chunk's arrival
+ * time; the rest (splitter, takeover, writes) stays as it is.
  */
 class Connection : public QObject
 {
@@ -45,6 +47,13 @@ public:
         QString flowControl;
     };
 
+    /** Bytes one read took, and when (a monotonic millisecond clock, LineReader's). */
+    struct Chunk
+    {
+        QByteArray bytes;
+        qint64 arrivedMs = 0;
+    };
+
     using QObject::QObject;
     ~Connection() override = default;
 
@@ -57,6 +66,9 @@ public:
      */
     virtual bool open() = 0;
     virtual QString openFailure() const = 0;
+    /** What the user should know about a link that did open (another program reads it too);
+     *  empty when nothing. */
+    virtual QString openNotice() const { return QString(); }
     virtual bool isOpen() const = 0;
     /** Closes the link; what waits unread is dropped. Raises no lost(). */
     virtual void close() = 0;
@@ -87,6 +99,10 @@ public:
         const QByteArray all = read();
         return all.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{all};
     }
+    /** The link reads on a thread of its own: take what it read with takeChunks(). */
+    virtual bool readsOnOwnThread() const { return false; }
+    /** Every chunk read since the last call, oldest first (only when readsOnOwnThread()). */
+    virtual std::vector<Chunk> takeChunks() { return {}; }
     /** Queues bytes; the count queued, -1 on refusal. bytesWritten() reports them going out. */
     virtual qint64 write(const QByteArray &data) = 0;
     /** Bytes queued and not written yet. */

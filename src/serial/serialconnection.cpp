@@ -1,11 +1,17 @@
 #include "serial/serialconnection.h"
 
+#include "serial/deviceholders.h"
+#include "serial/linereader.h"
 #include "serial/portsettings.h"
 
 #include <QDebug>
 
 #ifdef Q_OS_UNIX
+#include <QSocketNotifier>
+
+#include <cerrno>
 #include <poll.h>
+#include <sys/file.h>
 #include <unistd.h>
 #endif
 
@@ -18,9 +24,17 @@ SerialConnection::SerialConnection(const QString &portName, const LineSettings &
     connect(port, &QSerialPort::errorOccurred, this, &SerialConnection::onError);
 }
 
+// The reader goes first: it must not read a descriptor that the port closes as it goes.
+SerialConnection::~SerialConnection()
+{
+    stopReader();
+}
+
 bool SerialConnection::open()
 {
     failure = OpenFailure();
+    notice.clear();
+    lossReported = false;
     const PortSettings parsed =
         parsePortSettings(portName, settings.baudRate, settings.dataBits, settings.stopBits,
                           settings.parity, settings.flowControl);
@@ -42,9 +56,97 @@ bool SerialConnection::open()
                    port->error() == QSerialPort::PermissionError && portAccessDenied(portName)};
         return false;
     }
+    if (!lockPort()) {
+        qDebug("Failed to open port %s, error: locked by another program",
+               portName.toLocal8Bit().constData());
+        port->close();
+        failure = {QSerialPort::PermissionError, QString(), false};
+        return false;
+    }
     // Whatever the driver collected before we owned the port belongs to nobody.
     port->clear(QSerialPort::AllDirections);
+    // A program that has the device open beside us takes a share of every byte that comes.
+    const QString node =
+        portName.startsWith(QLatin1Char('/')) ? portName : QStringLiteral("/dev/") + portName;
+    notice = sharedPortNotice(otherProgramsHolding(node));
+    if (!notice.isEmpty())
+        qDebug("port %s is open in other programs too", qUtf8Printable(portName));
+    startReader();
     return true;
+}
+
+bool SerialConnection::lockPort()
+{
+#ifdef Q_OS_UNIX
+    // The lock terminals take on a port they use; one that cannot be taken means another program
+    // reads the line. A system without such locks on this device refuses nothing.
+    if (::flock(int(port->handle()), LOCK_EX | LOCK_NB) == 0)
+        return true;
+    return errno != EWOULDBLOCK;
+#else
+    return true;
+#endif
+}
+
+void SerialConnection::startReader()
+{
+#ifdef Q_OS_UNIX
+    reader = std::make_unique<LineReader>(int(port->handle()), [this] {
+        QMetaObject::invokeMethod(this, &SerialConnection::onReaderArrived, Qt::QueuedConnection);
+    });
+    if (!reader->start()) {
+        // Without its wake-up pipe the thread could not be stopped; the port reads as before.
+        reader.reset();
+        return;
+    }
+    // The port would read the same descriptor on every notification and race the reader for
+    // the bytes; it turns its notifier on again only when read from, which it no longer is.
+    for (QSocketNotifier *notifier : port->findChildren<QSocketNotifier *>()) {
+        if (notifier->type() == QSocketNotifier::Read)
+            notifier->setEnabled(false);
+    }
+#endif
+}
+
+void SerialConnection::stopReader()
+{
+#ifdef Q_OS_UNIX
+    if (reader) {
+        reader->stop();
+        reader.reset();
+    }
+#endif
+}
+
+void SerialConnection::onReaderArrived()
+{
+#ifdef Q_OS_UNIX
+    if (reader && reader->waitingBytes() > 0)
+        emit readyRead();
+    // Whoever handled readyRead() may have closed the port meanwhile.
+    if (reader && reader->ended() && !lossReported) {
+        lossReported = true;
+        emit lost(reader->why());
+    }
+#endif
+}
+
+qint64 SerialConnection::bytesAvailable() const
+{
+#ifdef Q_OS_UNIX
+    if (reader)
+        return reader->waitingBytes();
+#endif
+    return port->bytesAvailable();
+}
+
+std::vector<Connection::Chunk> SerialConnection::takeChunks()
+{
+#ifdef Q_OS_UNIX
+    if (reader)
+        return reader->take();
+#endif
+    return {};
 }
 
 QString SerialConnection::openFailure() const
@@ -54,6 +156,7 @@ QString SerialConnection::openFailure() const
 
 void SerialConnection::close()
 {
+    stopReader();
     // Closing a line that is gone raises errors of its own, which must not count as a loss.
     const QSignalBlocker quiet(this);
     port->close();
@@ -122,6 +225,20 @@ bool SerialConnection::setBreakEnabled(bool on)
 void SerialConnection::onError(QSerialPort::SerialPortError error)
 {
     const bool hungUp = lineHungUp();
+#ifdef Q_OS_UNIX
+    // The port files "try again" (another program took the bytes, or the line's buffer is full)
+    // under the same error as a vanished device; it only means nothing could be done just now.
+    if (!hungUp && port->errorString() == qt_error_string(EAGAIN)) {
+        port->clearError();
+        // After a failed read the port waits to be read before it looks again; without the
+        // reader thread it would never look again.
+        if (!reader)
+            for (QSocketNotifier *notifier : port->findChildren<QSocketNotifier *>())
+                if (notifier->type() == QSocketNotifier::Read)
+                    notifier->setEnabled(true);
+        return;
+    }
+#endif
     if (!portErrorMeansLoss(error, hungUp))
         return;
     // After a hang-up the port's error text is whatever the system said last, often unrelated.

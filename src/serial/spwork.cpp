@@ -2,6 +2,7 @@
 
 #include "base/verboselog.h"
 #include "config/myconfigure.h"
+#include "serial/linereader.h"
 #include "serial/protocolengine.h"
 #include "serial/serialconnection.h"
 
@@ -46,6 +47,9 @@ void SpWork::openConnection(Connection *link)
 bool SpWork::openTaken()
 {
     frameTimer = new QTimer(this);
+    const QString notice = connection->openNotice();
+    if (!notice.isEmpty())
+        emit openComNotice(notice);
     emit openComResult(true);
     connect(connection, &Connection::readyRead, this, &SpWork::newData);
     connect(connection, &Connection::lost, this, &SpWork::onLost);
@@ -95,31 +99,30 @@ void SpWork::newData()
         }
         return;
     }
-    const QByteArray chunk = connection->read();
-    takeChunk(chunk);
-    if (chunk.size() >= BUSY_CHUNK)
-        takeWaitingChunks();
+    if (connection->readsOnOwnThread()) {
+        // Each chunk as its read brought it, at the time it came: the splitter sees the line as
+        // the reading thread did, however late this thread takes the batch.
+        for (const Connection::Chunk &chunk : connection->takeChunks())
+            takeChunk(chunk.bytes, chunk.arrivedMs);
+    } else {
+        const QByteArray chunk = connection->read();
+        takeChunk(chunk, LineReader::steadyNowMs());
+        if (chunk.size() >= BUSY_CHUNK)
+            takeWaitingChunks();
+    }
     // The line has to stay quiet for IDLE_FLUSH_MS from the last chunk on.
     if (splitter.hasPending())
         frameTimer->start(IDLE_FLUSH_MS);
 }
 
-void SpWork::takeChunk(const QByteArray &chunk)
+void SpWork::takeChunk(const QByteArray &chunk, qint64 arrivedMs)
 {
     if (engine) {
         // The engine may finish inside received(); what follows goes to the splitter again.
         engine->received(chunk);
         return;
     }
-    // The splitter needs a time line, and the gap rule is defined on whole milliseconds elapsed
-    // since the previous chunk. Advancing the time line by exactly that count keeps every gap the
-    // splitter sees equal to lastChunkTimer's reading.
-    if (lastChunkTimer.isValid()) {
-        chunkClockMs += lastChunkTimer.restart();
-    } else {
-        lastChunkTimer.start();
-    }
-    const QByteArray frame = splitter.takeChunk(chunk, chunkClockMs);
+    const QByteArray frame = splitter.takeChunk(chunk, arrivedMs);
     if (!frame.isEmpty())
         emitFrame(frame);
 }
@@ -139,7 +142,7 @@ void SpWork::takeWaitingChunks()
         const qint64 n = connection->readWaiting(buffer, sizeof buffer);
         if (n <= 0)
             return;
-        takeChunk(QByteArray::fromRawData(buffer, int(n)));
+        takeChunk(QByteArray::fromRawData(buffer, int(n)), LineReader::steadyNowMs());
     }
 }
 
@@ -174,7 +177,7 @@ void SpWork::finishPort()
         endBreak();
     }
     if (fileJob)
-        finishFileSend(tr("串口已关闭"));
+        finishFileSend(tr("串口已关闭"), true);
     ledger.clear();
     if (connection->bytesAvailable() > 0)
         newData();
@@ -345,13 +348,13 @@ void SpWork::queueFilePieces()
     }
 }
 
-void SpWork::finishFileSend(const QString &failure)
+void SpWork::finishFileSend(const QString &failure, bool linkClosed)
 {
     const qint64 sent = fileJob->sent();
     const qint64 total = fileJob->total();
     fileJob.reset();
     fileProgressTimer->stop();
-    emit fileSendFinished(sent, total, failure);
+    emit fileSendFinished(sent, total, failure, linkClosed);
 }
 
 void SpWork::takeOver(ProtocolEngine *taker)

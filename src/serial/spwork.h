@@ -74,6 +74,11 @@ public:
 signals:
     /** One non-empty received frame, timed when handed over. */
     void newFrame(Frame frame);
+    /**
+     * Just before openComResult(true): what the user should know about the port that opened
+     * (other programs have it open too).
+     */
+    void openComNotice(QString notice);
     /** Exactly once per start(): true when the port is open and reading. */
     void openComResult(bool ok);
     /**
@@ -93,9 +98,10 @@ signals:
     /**
      * The file send ended: every byte went out, or it was cancelled (then sent is less than
      * total), or it failed (failure says why, in the user's words). sent counts the bytes that
-     * went out, including those after the last progress report.
+     * went out, including those after the last progress report. linkClosed: the link closed or
+     * went away before the end (failure then says "串口已关闭").
      */
-    void fileSendFinished(qint64 sent, qint64 total, QString failure);
+    void fileSendFinished(qint64 sent, qint64 total, QString failure, bool linkClosed = false);
     /** Something the open link has to tell the user that changes nothing (see Connection). */
     void portNotice(QString text);
     /** A line the engine holding the stream reports, for the receive area. */
@@ -146,7 +152,7 @@ public slots:
 
 private:
     bool openTaken();
-    void takeChunk(const QByteArray &chunk);
+    void takeChunk(const QByteArray &chunk, qint64 arrivedMs);
     void takeWaitingChunks();
     void emitFrame(const QByteArray &frame);
     void onLost(const QString &why);
@@ -155,7 +161,7 @@ private:
     void endBreak();
     void onBytesWritten(qint64 count);
     void queueFilePieces();
-    void finishFileSend(const QString &failure);
+    void finishFileSend(const QString &failure, bool linkClosed = false);
     void reportFileProgress();
     void releaseEngine(const QString &failure);
 
@@ -163,8 +169,6 @@ private:
     ConnectionMaker makeConnection;
     Connection *connection = nullptr;
     QTimer *frameTimer = nullptr;
-    QElapsedTimer lastChunkTimer; // restarted at every chunk
-    qint64 chunkClockMs = 0;      // the splitter's time line: sum of whole-ms gaps between chunks
     FrameSplitter splitter;
     bool dtr = true;
     bool rts = true;

@@ -64,6 +64,11 @@ void Session::startWorker(const PortParams &params)
     const quint64 generation = workerGeneration;
     sessionParams = params;
     failureReason.clear();
+    noticeText.clear();
+    connect(worker, &SpWork::openComNotice, this, [this, generation](const QString &notice) {
+        if (generation == workerGeneration)
+            noticeText = notice;
+    });
     connect(&workerThread, &QThread::finished, worker, &QObject::deleteLater);
     connect(this, &Session::spStart, worker, &SpWork::start);
     connect(this, &Session::spWrite, worker, &SpWork::writeData);
@@ -102,9 +107,9 @@ void Session::startWorker(const PortParams &params)
             fileProgressed(sent, total);
     });
     connect(worker, &SpWork::fileSendFinished, this,
-            [this, generation](qint64 sent, qint64 total, const QString &failure) {
+            [this, generation](qint64 sent, qint64 total, const QString &failure, bool linkClosed) {
                 if (generation == workerGeneration)
-                    fileEnded(sent, total, failure);
+                    fileEnded(sent, total, failure, linkClosed);
             });
     connect(this, &Session::spTakeOver, worker, &SpWork::takeOver);
     connect(this, &Session::spLineSettings, worker, &SpWork::setLineSettings);
@@ -131,6 +136,7 @@ void Session::stopWorker()
 {
     // Inactive first: whoever shows the file's progress closes it now, which must not reach
     // the next send as a cancel.
+    const bool fileCutShort = fileSend.active;
     fileSend.active = false;
     const bool wasTakenOver = takenOver;
     takenOver = false;
@@ -143,6 +149,11 @@ void Session::stopWorker()
     // closes the port if closeSp did not get to run.
     workerThread.wait();
     emit workerStopped();
+    // The worker's own account of the file comes too late now (its generation is gone); what
+    // was counted so far went out, at most one progress report ago.
+    if (fileCutShort)
+        emit fileSendFinished(fileSend.counted, fileSend.total,
+                              cutShortText(fileSend.counted, fileSend.total), fileSend.cancelled);
     if (wasTakenOver)
         emit engineFinished(tr("串口已关闭"));
 }
@@ -367,10 +378,15 @@ bool Session::sendFile(const QString &path, qint64 size, const QString &shownTex
     // The receive area names the file instead of showing its bytes.
     const Frame shown{frameTimeNow(), Frame::Sent, shownText.toUtf8()};
     if (receiver)
-        receiver->showFrame(shown);
+        fileSend.shownSequence = receiver->showFrame(shown);
     emit frameSent(shown, SendOrigin::File);
     emit spSendFile(path);
     return true;
+}
+
+QString Session::cutShortText(qint64 sent, qint64 total)
+{
+    return tr("文件发送中断：已发送 %1 / %2 字节").arg(sent).arg(total);
 }
 
 qint64 Session::fileSendRemainingMs() const
@@ -403,13 +419,14 @@ void Session::fileProgressed(qint64 sent, qint64 total)
     emit fileSendProgress(sent, total, fileSend.pace.remainingMs(total - sent));
 }
 
-void Session::fileEnded(qint64 sent, qint64 total, const QString &failure)
+void Session::fileEnded(qint64 sent, qint64 total, const QString &failure, bool linkClosed)
 {
     if (!fileSend.active)
         return;
     countFileBytes(sent);
     fileSend.active = false;
-    emit fileSendFinished(sent, total, failure, fileSend.cancelled);
+    emit fileSendFinished(sent, total, linkClosed ? cutShortText(sent, total) : failure,
+                          fileSend.cancelled);
 }
 
 void Session::takeOver(ProtocolEngine *engine)

@@ -68,6 +68,9 @@ public:
      * network connection (closed by the peer ...), a system text for a serial port.
      */
     QString lostReason() const { return lossReason; }
+    /** What the user should know about the link that opened last (other programs read it
+     *  too); empty when nothing. */
+    QString openNotice() const { return noticeText; }
     /** What the current (or last) worker opens with; a lost port reopens alike. */
     const PortParams &params() const { return sessionParams; }
 
@@ -126,6 +129,13 @@ public:
     bool sendFile(const QString &path, qint64 size, const QString &shownText);
     void cancelFileSend();
     bool isSendingFile() const { return fileSend.active; }
+    /**
+     * The frame-cache sequence number of the receive area's line for the last file sent (-1:
+     * none), so that the line can be corrected when the file did not all go out.
+     */
+    qint64 fileLine() const { return fileSend.shownSequence; }
+    /** What a file send cut short by the link going away says. */
+    static QString cutShortText(qint64 sent, qint64 total);
     /** How long the rest of the file takes at the pace so far (-1: unknown). */
     qint64 fileSendRemainingMs() const;
 
@@ -179,7 +189,10 @@ signals:
 
     /** File progress: sent of total bytes; the rest takes about remainingMs (-1: unknown). */
     void fileSendProgress(qint64 sent, qint64 total, qint64 remainingMs);
-    /** The file send ended; failure says why (empty when it did not fail). */
+    /**
+     * The file send ended; failure says why (empty when it did not fail): cutShortText() when
+     * the link closed or went away under it.
+     */
     void fileSendFinished(qint64 sent, qint64 total, QString failure, bool cancelled);
 
     /** A line that the engine holding the stream reports. */
@@ -204,7 +217,7 @@ private:
     void checkAutoReply(const QByteArray &frame);
     void countSent(qint64 bytes);
     void fileProgressed(qint64 sent, qint64 total);
-    void fileEnded(qint64 sent, qint64 total, const QString &failure);
+    void fileEnded(qint64 sent, qint64 total, const QString &failure, bool linkClosed);
     void countFileBytes(qint64 sent);
     void showEngineReport(const QString &text);
     void engineDone(const QString &failure);
@@ -219,6 +232,7 @@ private:
     bool portOpen = false;
     QString failureReason;    // why the current worker's open failed, from the worker
     QString lossReason;       // why the link was last lost, from the worker
+    QString noticeText;       // what the current worker's open has to say, from the worker
     PortParams sessionParams; // what the current worker opens with; a lost port reopens alike
     QStringList listedPorts;  // the port names the system lists
     ReconnectWatch reconnect;
@@ -238,6 +252,7 @@ private:
         bool cancelled = false;
         qint64 total = 0;
         qint64 counted = 0; // bytes already counted as sent
+        qint64 shownSequence = -1;
         QElapsedTimer clock;
         TransferPace pace;
     };

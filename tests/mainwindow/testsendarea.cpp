@@ -51,6 +51,7 @@ private slots:
     void sendFileGoesOutCountedAndNamed();
     void cancelledFileCountsWhatWentOut();
     void lostDeviceEndsTheFileSend();
+    void closingMidFileSaysHowMuchWentOut();
 
 private:
     void openPort();
@@ -553,12 +554,49 @@ void TestSendArea::lostDeviceEndsTheFileSend()
     pty->hangUp();
     QTRY_VERIFY_WITH_TIMEOUT(!w->portOpen, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(!w->findChild<QProgressDialog *>(), 5000);
-    QVERIFY(f->widget<QLabel>("toastLabel")->text().endsWith(QStringLiteral("串口已断开")));
+    // The loss and how much of the file went out are said together; the receive area no longer
+    // names the whole file as sent, and both say the same count.
+    const QString toast = f->widget<QLabel>("toastLabel")->text();
+    const QRegularExpression cut(QStringLiteral("文件发送中断：已发送 (\\d+) / 4194304 字节$"));
+    const QRegularExpressionMatch inToast = cut.match(toast);
+    QVERIFY2(inToast.hasMatch(), qPrintable(toast));
+    QVERIFY2(toast.contains(QStringLiteral("串口已断开，")), qPrintable(toast));
+    const qint64 sent = inToast.captured(1).toLongLong();
+    QVERIFY(sent > 0 && sent < 4194304);
+    w->flushPendingFrames();
+    QCOMPARE(w->frameCache().size(), 1);
+    const QString line =
+        QStringLiteral("[文件] big.bin（文件发送中断：已发送 %1 / 4194304 字节）").arg(sent);
+    QCOMPARE(QString::fromUtf8(w->frameCache().dataAt(0)), line);
+    const QString view = f->widget<QPlainTextEdit>("recvPlainTextEdit")->toPlainText();
+    QVERIFY2(view.endsWith(" 发: " + line), qPrintable(view.right(200)));
     // A new file can be sent once a port is open again; nothing is left of the old one.
     DialogSeam::answerNextOpenFileName(path);
     QVERIFY(chooseFromSendBoxMenu({"发送文件…"}));
     QCOMPARE(f->widget<QLabel>("toastLabel")->text(), QStringLiteral("串口未打开"));
     DialogSeam::answerNextOpenFileName(QString());
+}
+
+void TestSendArea::closingMidFileSaysHowMuchWentOut()
+{
+    // The session ends the send itself here (as when the port list shows the port gone before
+    // the worker noticed): the count is what had been reported going out.
+    const QString path = writeFile(QStringLiteral("big.bin"), QByteArray(4 * 1024 * 1024, 'q'));
+    QVERIFY(!path.isEmpty());
+    openPort();
+    DialogSeam::answerNextOpenFileName(path);
+    QVERIFY(chooseFromSendBoxMenu({"发送文件…"}));
+    auto *count = f->widget<QLabel>("sendCount");
+    QTRY_VERIFY_WITH_TIMEOUT(count->text().toLongLong() > 0, 5000);
+    QTest::mouseClick(f->widget<QPushButton>("openCloseComBtn"), Qt::LeftButton);
+    QVERIFY(!w->portOpen);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->findChild<QProgressDialog *>(), 5000);
+    w->flushPendingFrames();
+    const QString said =
+        QStringLiteral("文件发送中断：已发送 %1 / 4194304 字节").arg(count->text());
+    QCOMPARE(f->widget<QLabel>("toastLabel")->text(), said);
+    QCOMPARE(QString::fromUtf8(w->frameCache().dataAt(0)),
+             QStringLiteral("[文件] big.bin（%1）").arg(said));
 }
 
 QTEST_MAIN(TestSendArea)

@@ -12,6 +12,7 @@ private slots:
     void cacheTrimsInSteps();
     void cacheCountsPerFrameOverhead();
     void cacheKeepNewestAndOddStamps();
+    void replacedFrameKeepsItsPlaceAndCount();
 };
 
 void TestFrameCache::cacheTrimsInSteps()
@@ -98,6 +99,36 @@ void TestFrameCache::cacheKeepNewestAndOddStamps()
     cache.clear();
     QVERIFY(cache.isEmpty());
     QCOMPARE(cache.byteCount(), quint64(0));
+}
+
+void TestFrameCache::replacedFrameKeepsItsPlaceAndCount()
+{
+    const quint64 overhead = FrameCache::PER_FRAME_OVERHEAD;
+    FrameCache cache(1000);
+    cache.append(receivedAt("00:00:00.001", QByteArray(300, 'a')));
+    const qint64 line = cache.append(sentAt("00:00:00.002", "[file] x (9 bytes)"));
+    cache.append(receivedAt("00:00:00.003", QByteArray(300, 'c')));
+
+    // Longer than before: the frame says the new bytes in its old place, with its time and
+    // direction, and the count follows; its neighbours are untouched.
+    const QByteArray revised("[file] x (cut short: 3 of 9 bytes sent)");
+    QVERIFY(cache.replaceData(line, revised));
+    QCOMPARE(cache.size(), 3);
+    QCOMPARE(cache.dataAt(1), revised);
+    QCOMPARE(cache.dataSizeAt(1), revised.size());
+    QVERIFY(!cache.isReceived(1));
+    QCOMPARE(frameTimeText(cache.timeAt(1)), QStringLiteral("00:00:00.002"));
+    QCOMPARE(cache.dataAt(0), QByteArray(300, 'a'));
+    QCOMPARE(cache.dataAt(2), QByteArray(300, 'c'));
+    QCOMPARE(cache.byteCount(), 600 + quint64(revised.size()) + 3 * overhead);
+
+    // Trimmed away like any frame, with its own size; a frame no longer cached cannot be
+    // replaced.
+    cache.keepNewest(1);
+    QCOMPARE(cache.byteCount(), 300 + overhead);
+    QVERIFY(!cache.replaceData(line, "late"));
+    QVERIFY(!cache.replaceData(cache.nextSequence(), "not yet"));
+    QCOMPARE(cache.dataAt(0), QByteArray(300, 'c'));
 }
 
 QTEST_GUILESS_MAIN(TestFrameCache)

@@ -4,6 +4,7 @@
 #include "common/ptypair.h"
 #include "common/verboselines.h"
 #include "config/myconfigure.h"
+#include "serial/connection.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -24,6 +25,10 @@
 #include <ctime>
 #include <memory>
 #include <pthread.h>
+#include <csignal>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <thread>
 
 // Plays the main window's side of the wiring: the same four signals, connected the same way.
@@ -71,6 +76,7 @@ struct FileSendEnd
     qint64 sent;
     qint64 total;
     QString failure;
+    bool linkClosed;
 };
 
 } // namespace
@@ -86,6 +92,8 @@ private slots:
     void startReportsOnceAndStoresParameters();
     void noSerialPortStoresNothing();
     void portHeldElsewhereSaysSo();
+    void portLockedElsewhereIsRefused();
+    void otherReadersAreNamedAndTakingBytesIsNoLoss();
     void writeDataReachesDevice();
     void writeAndCloseBeforeStartAreHarmless();
     void quietLineFlushesFrame();
@@ -100,6 +108,7 @@ private slots:
     void fileGoesOutAsItIs();
     void stalledDeviceHoldsLittleAndCancelCountsWhatWentOut();
     void fileSendRefusals();
+    void fileCutShortByHangUpSaysSo();
 
 private:
     void launchWorker();
@@ -117,6 +126,7 @@ private:
     QPointer<SpWork> worker;
     QList<bool> results;
     QStringList failures; // the reasons reported before each failed result
+    QStringList notices;  // what each successful open had to say
     int losses = 0;
     QList<ShownFrame> frames;
     QList<qint64> fileProgress;
@@ -134,6 +144,7 @@ void TestSpWork::init()
     relay = std::make_unique<QObject>();
     results.clear();
     failures.clear();
+    notices.clear();
     losses = 0;
     frames.clear();
     fileProgress.clear();
@@ -176,8 +187,8 @@ void TestSpWork::launchWorker()
         [this](qint64 sent, qint64) { fileProgress << sent; }, Qt::QueuedConnection);
     connect(
         worker, &SpWork::fileSendFinished, relay.get(),
-        [this](qint64 sent, qint64 total, const QString &failure) {
-            fileEnds << FileSendEnd{sent, total, failure};
+        [this](qint64 sent, qint64 total, const QString &failure, bool linkClosed) {
+            fileEnds << FileSendEnd{sent, total, failure, linkClosed};
         },
         Qt::QueuedConnection);
     connect(thread.get(), &QThread::finished, worker, &QObject::deleteLater);
@@ -189,6 +200,9 @@ void TestSpWork::launchWorker()
         [this](const QString &reason) { failures << reason; }, Qt::QueuedConnection);
     connect(
         worker, &SpWork::portLost, relay.get(), [this] { ++losses; }, Qt::QueuedConnection);
+    connect(
+        worker, &SpWork::openComNotice, relay.get(),
+        [this](const QString &notice) { notices << notice; }, Qt::QueuedConnection);
     connect(
         worker, &SpWork::newFrame, relay.get(),
         [this](const Frame &frame) {
@@ -348,6 +362,92 @@ void TestSpWork::portHeldElsewhereSaysSo()
     QCOMPARE(failures, QStringList{"串口被其他程序占用"});
 }
 
+void TestSpWork::portLockedElsewhereIsRefused()
+{
+    // As a terminal that locks its port holds it: an open of its own with an exclusive lock.
+    const int other = ::open(QFile::encodeName(pty->slavePath()).constData(), O_RDWR | O_NOCTTY);
+    QVERIFY(other >= 0);
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{other};
+    QCOMPARE(::flock(other, LOCK_EX | LOCK_NB), 0);
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Failed to open port .*locked"));
+    launchWorker();
+    emit driver->spStart(pty->slavePath(), "115200", "8", "1", "None", "None");
+    QTRY_COMPARE_WITH_TIMEOUT(results, QList<bool>{false}, 5000);
+    QCOMPARE(failures, QStringList{"串口被其他程序占用"});
+
+    // Once the lock is given back the port opens, and holds the lock itself.
+    QCOMPARE(::flock(other, LOCK_UN), 0);
+    emit driver->spStart(pty->slavePath(), "115200", "8", "1", "None", "None");
+    QTRY_COMPARE_WITH_TIMEOUT(results, (QList<bool>{false, true}), 5000);
+    QCOMPARE(::flock(other, LOCK_EX | LOCK_NB), -1);
+    QCOMPARE(errno, EWOULDBLOCK);
+}
+
+void TestSpWork::otherReadersAreNamedAndTakingBytesIsNoLoss()
+{
+    // Another program reads the line without a lock, from before the open: it is named once,
+    // and the bytes it takes first leave this reader with nothing to read, which is no loss.
+    const QByteArray slave = QFile::encodeName(pty->slavePath());
+    const pid_t other = fork();
+    if (other == 0) {
+        prctl(PR_SET_NAME, "sidereader");
+        const int fd = ::open(slave.constData(), O_RDWR | O_NOCTTY);
+        char buffer[256];
+        for (;;) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, -1) > 0 && ::read(fd, buffer, sizeof buffer) < 0 && errno != EAGAIN)
+                _exit(1);
+        }
+    }
+    QVERIFY(other > 0);
+    struct Stopper
+    {
+        pid_t pid;
+        ~Stopper()
+        {
+            if (pid > 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
+        }
+    } stopper{other};
+    const auto otherName = [other] {
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(other));
+        return comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(otherName(), QByteArray("sidereader"), 5000);
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^port .* open in other programs too$"));
+    openPort();
+    syncWithWorker();
+    QCOMPARE(notices, QStringList{"串口同时被其他程序打开：sidereader"});
+
+    qint64 got = 0;
+    QObject counter;
+    connect(
+        worker, &SpWork::newFrame, &counter, [&got](const Frame &f) { got += f.bytes.size(); },
+        Qt::QueuedConnection);
+    for (int i = 0; i < 400; ++i) {
+        QVERIFY(pty->write(QByteArray(64, char('a' + i % 26))));
+        QThread::usleep(500);
+    }
+    QTest::qWait(200);
+    syncWithWorker();
+    QCOMPARE(losses, 0);
+    QCOMPARE(results, QList<bool>{true});
+    // Once the other reader is gone, every byte is ours again: the port is still being read.
+    ::kill(other, SIGKILL);
+    ::waitpid(other, nullptr, 0);
+    stopper.pid = -1;
+    const qint64 before = got;
+    QVERIFY(pty->write("after"));
+    QTRY_COMPARE_WITH_TIMEOUT(got, before + 5, 5000);
+    QCOMPARE(losses, 0);
+}
+
 void TestSpWork::writeDataReachesDevice()
 {
     openPort();
@@ -426,11 +526,11 @@ void TestSpWork::splitterIntervalReachesRunningWorker()
     // Two chunks a known few milliseconds apart, well inside the 15 ms idle flush: only an
     // interval of 0 cuts between them. The second byte is written on the worker thread, right
     // after the worker took the first, so the gap cannot shrink however the machine is loaded.
-    QSerialPort *port = worker->findChild<QSerialPort *>();
+    Connection *port = worker->findChild<Connection *>();
     QVERIFY(port);
     std::atomic<int> reads{0};
     PtyPair *device = pty.get();
-    ScopedConnection hook{connect(port, &QSerialPort::readyRead, port, [&reads, device] {
+    ScopedConnection hook{connect(port, &Connection::readyRead, port, [&reads, device] {
         if (reads++ == 0) {
             QThread::msleep(4);
             device->write("b");
@@ -446,9 +546,9 @@ void TestSpWork::closeDeliversTheFrameBeingCut()
     // Close from inside the read, on the worker thread, so the close certainly comes before the
     // idle flush; the buffered bytes must still be delivered.
     SpWork *w = worker;
-    QSerialPort *port = worker->findChild<QSerialPort *>();
+    Connection *port = worker->findChild<Connection *>();
     QVERIFY(port);
-    ScopedConnection hook{connect(port, &QSerialPort::readyRead, port, [w] { w->closeSp(); })};
+    ScopedConnection hook{connect(port, &Connection::readyRead, port, [w] { w->closeSp(); })};
     QVERIFY(pty->write("tail"));
     QTRY_COMPARE_WITH_TIMEOUT(frameData(), QStringList{"tail"}, 5000);
 
@@ -472,10 +572,10 @@ void TestSpWork::hangUpDeliversEveryByteReadThenReportsLoss()
 
     // The device ends right after the worker took the last bytes the system had for it, while
     // the frame is still being cut (the system itself drops what was not read at a hang-up).
-    QSerialPort *port = worker->findChild<QSerialPort *>();
+    Connection *port = worker->findChild<Connection *>();
     QVERIFY(port);
     PtyPair *device = pty.get();
-    ScopedConnection hook{connect(port, &QSerialPort::readyRead, port, [device] {
+    ScopedConnection hook{connect(port, &Connection::readyRead, port, [device] {
         if (device->isValid() && device->unreadByProgram() == 0)
             device->hangUp();
     })};
@@ -748,6 +848,29 @@ void TestSpWork::fileSendRefusals()
     QCOMPARE(fileEnds[1].failure, QStringLiteral("文件无法读取"));
     QCOMPARE(fileEnds[1].sent, qint64(0));
     QCOMPARE(pty->readAvailable(200), QByteArray());
+}
+
+void TestSpWork::fileCutShortByHangUpSaysSo()
+{
+    QByteArray data(4 * 1024 * 1024, 'x');
+    const QString path = dir->filePath(QStringLiteral("long.bin"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(data), qint64(data.size()));
+    file.close();
+
+    openPort();
+    // The device reads a little, then goes away in the middle of the file.
+    emit driver->spSendFile(path);
+    QTRY_VERIFY_WITH_TIMEOUT(!fileProgress.isEmpty(), 5000);
+    QVERIFY(pty->read(64 * 1024).size() >= 64 * 1024);
+    pty->hangUp();
+    QTRY_COMPARE_WITH_TIMEOUT(losses, 1, 5000);
+    QCOMPARE(fileEnds.size(), 1);
+    QCOMPARE(fileEnds[0].failure, QStringLiteral("串口已关闭"));
+    QVERIFY(fileEnds[0].linkClosed);
+    QCOMPARE(fileEnds[0].total, qint64(data.size()));
+    QVERIFY(fileEnds[0].sent > 0 && fileEnds[0].sent < data.size());
 }
 
 QTEST_GUILESS_MAIN(TestSpWork)

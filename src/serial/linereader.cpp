@@ -1,0 +1,140 @@
+#include "serial/linereader.h"
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+#endif
+
+LineReader::LineReader(int fd, std::function<void()> arrived) : fd(fd), arrived(std::move(arrived))
+{
+}
+
+LineReader::~LineReader()
+{
+    stop();
+}
+
+bool LineReader::start()
+{
+#ifdef Q_OS_UNIX
+    int ends[2];
+    if (::pipe(ends) != 0)
+        return false;
+    wakeRead = ends[0];
+    wakeWrite = ends[1];
+    ::fcntl(wakeRead, F_SETFD, FD_CLOEXEC);
+    ::fcntl(wakeWrite, F_SETFD, FD_CLOEXEC);
+    thread = std::thread(&LineReader::run, this);
+    return true;
+#else
+    return false; // the port reads on its own notifications there
+#endif
+}
+
+void LineReader::stop()
+{
+#ifdef Q_OS_UNIX
+    if (thread.joinable()) {
+        const char wake = 1;
+        while (::write(wakeWrite, &wake, 1) < 0 && errno == EINTR) {
+        }
+        thread.join();
+    }
+    if (wakeRead >= 0) {
+        ::close(wakeRead);
+        ::close(wakeWrite);
+        wakeRead = wakeWrite = -1;
+    }
+#endif
+}
+
+std::vector<LineReader::Chunk> LineReader::take()
+{
+    std::vector<Chunk> out;
+    const std::lock_guard<std::mutex> hold(lock);
+    out.swap(batch);
+    batchBytes = 0;
+    return out;
+}
+
+qint64 LineReader::waitingBytes() const
+{
+    const std::lock_guard<std::mutex> hold(lock);
+    return batchBytes;
+}
+
+bool LineReader::ended() const
+{
+    const std::lock_guard<std::mutex> hold(lock);
+    return hasEnded;
+}
+
+QString LineReader::why() const
+{
+    const std::lock_guard<std::mutex> hold(lock);
+    return endReason;
+}
+
+void LineReader::run()
+{
+#ifdef Q_OS_UNIX
+    // On the heap: a thread's stack is no place for a buffer this size.
+    std::vector<char> buffer(READ_SIZE);
+    for (;;) {
+        pollfd watched[2] = {{fd, POLLIN, 0}, {wakeRead, POLLIN, 0}};
+        if (::poll(watched, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            end(QString::fromLocal8Bit(strerror(errno)));
+            return;
+        }
+        if (watched[1].revents != 0)
+            return;
+        const bool hungUp = (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n > 0) {
+            push(buffer.data(), int(n));
+            continue;
+        }
+        // Bytes that another program took first leave a readable line with nothing in it: a
+        // tty set to return at once says so with 0, a non-blocking one with EAGAIN. Only a
+        // hang-up or a real error means the device is gone.
+        const int error = n < 0 ? errno : 0;
+        if (n < 0 && error != EAGAIN && error != EWOULDBLOCK && error != EINTR) {
+            end(hungUp ? QStringLiteral("hang-up") : QString::fromLocal8Bit(strerror(error)));
+            return;
+        }
+        if (hungUp) {
+            end(QStringLiteral("hang-up"));
+            return;
+        }
+    }
+#endif
+}
+
+void LineReader::push(const char *data, int size)
+{
+    Chunk chunk{QByteArray(data, size), steadyNowMs()};
+    bool first;
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        first = batch.empty();
+        batch.push_back(std::move(chunk));
+        batchBytes += size;
+    }
+    if (first)
+        arrived();
+}
+
+void LineReader::end(const QString &reason)
+{
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        hasEnded = true;
+        endReason = reason;
+    }
+    arrived();
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/highlightrulecfg.h"
 #include "config/sendrecords.h"
 
 #include <QJsonObject>
@@ -81,6 +82,10 @@ public:
     /** Top-level "language": "zh" or "en" for the interface, "" to follow the system. The
      *  program only reads it; the user writes it into the file. */
     QString language;
+    /** Top-level "ansiColor": a device's escape sequences are shown as colours. */
+    bool ansiColor = true;
+    /** Top-level "highlightRules": at most MAX_HIGHLIGHT_RULES, in the order they apply. */
+    QList<HighlightRuleCfg> highlightRules;
 
     /** Thread-safe: assigns the six port members, rebuilds "sp" and writes the file. */
     void storeSpConfig(const PortParams &params);
@@ -101,6 +106,9 @@ public:
     void saveMultiSendConfig(const QList<MultiSendCfg> &list);
     void saveAutoReplyConfig(const QList<AutoReplyCfg> &list);
     void saveSplitterInterval(uint32_t interval);
+    void saveAnsiColor(bool on);
+    /** Keeps the first MAX_HIGHLIGHT_RULES rules. */
+    void saveHighlightRules(const QList<HighlightRuleCfg> &rules);
 
     /** Path of the backing file, as given to the constructor. */
     QString filePath() const { return path; }

@@ -1,5 +1,5 @@
-// The more menu and what it opens: the multi-send window, the checksum tool box and the help
-// window.
+// The more menu and what it opens: the multi-send window, the checksum tool box, the help
+// window and, from its list of later functions, the highlight rules window.
 
 #include "mainwindow/mainwindow.h"
 
@@ -11,6 +11,7 @@
 #include "ui/moremenuform.h"
 
 #include <QDebug>
+#include <QMenu>
 
 void MainWindow::createHelpWindow()
 {
@@ -35,6 +36,10 @@ void MainWindow::on_moreFunctionBtn_clicked()
         connect(moreMenuForm, &MoreMenuForm::settingBtnClicked, this,
                 &MainWindow::on_settingBtnClick);
         connect(moreMenuForm, &MoreMenuForm::notice, this, &MainWindow::showNotice);
+        moreMenuForm->moreFunctionsMenu()->addAction(tr("高亮规则"), this, [this] {
+            moreMenuForm->close();
+            showHighlightRulesWindow();
+        });
     }
     MoreMenuForm *menu = moreMenuForm;
     // Its bottom-right corner sits 2 x s left of the window's right edge, its top 258 x s above

@@ -286,7 +286,10 @@ void TestMoreMenu::menuGeometry()
     // and never moving the grid or the menu's size when there are.
     auto *moreButton = menu->findChild<QToolButton *>(QStringLiteral("moreFunctionsBtn"));
     QVERIFY(moreButton);
-    QVERIFY(!moreButton->isVisible());
+    // The main window's menu always lists some; a menu of its own has none.
+    MoreMenuForm bare(1.0f, nullptr);
+    bare.show();
+    QVERIFY(!bare.findChild<QToolButton *>(QStringLiteral("moreFunctionsBtn"))->isVisible());
     int triggered = 0;
     menu->moreFunctionsMenu()->addAction(QStringLiteral("extra"), [&triggered] { ++triggered; });
     menu->close();
@@ -301,7 +304,7 @@ void TestMoreMenu::menuGeometry()
     }
     moreButton->click();
     QTRY_VERIFY(menu->moreFunctionsMenu()->isVisible());
-    menu->moreFunctionsMenu()->actions().first()->trigger();
+    menu->moreFunctionsMenu()->actions().last()->trigger();
     QCOMPARE(triggered, 1);
 }
 

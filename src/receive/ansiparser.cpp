@@ -65,6 +65,8 @@ void AnsiParser::feed(const QString &text, QString &out, QVector<StyleChange> &c
 {
     const QChar *p = text.constData();
     const QChar *const end = p + text.size();
+    // The text without its sequences is never longer: one allocation, not one per run.
+    out.reserve(out.size() + text.size() + held.size());
     while (p < end) {
         if (state == Ground) {
             const QChar *run = p;

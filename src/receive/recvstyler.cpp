@@ -2,7 +2,9 @@
 
 #include "base/bidicontrols.h"
 
+#include <climits>
 #include <cstring>
+#include <utility>
 
 void RecvStyler::setAnsiColors(bool on)
 {
@@ -20,13 +22,17 @@ QString renderStyledText(QString text, QVector<StyleChange> &changes, bool plain
     const QChar *const end = in + text.size();
     int next = 0;
     bool inWhiteRun = false;
+    // Where the next change stands in the input; checked per character, so kept at hand.
+    int nextChangeAt = changes.isEmpty() ? INT_MAX : changes.at(0).position;
     auto moveChanges = [&] {
         const int at = int(in - begin);
         while (next < changes.size() && changes.at(next).position <= at)
             changes[next++].position = int(out - begin);
+        nextChangeAt = next < changes.size() ? changes.at(next).position : INT_MAX;
     };
     for (; in < end; ++in) {
-        moveChanges();
+        if (in - begin >= nextChangeAt)
+            moveChanges();
         const char16_t c = in->unicode();
         if (c == u'\r' && in + 1 < end && in[1] == QLatin1Char('\n')) {
             *out++ = QLatin1Char('\n');
@@ -117,9 +123,9 @@ void RecvStyler::parse(RecvRun &run, FrameLayout layout, const QByteArray &data,
     QString stripped;
     QVector<StyleChange> changes;
     parser.feed(bytesToText(data), stripped, changes);
-    run.text = showBidiControls(
-        renderStyledText(stripped, changes, layout == FrameLayout::Continuation && asArrived),
-        changes);
+    run.text = showBidiControls(renderStyledText(std::move(stripped), changes,
+                                                 layout == FrameLayout::Continuation && asArrived),
+                                changes);
     run.styles.clear();
     TextStyle style = initial;
     int from = 0;

@@ -119,9 +119,12 @@ bool apply(QTextBlock block)
             {range.start, qMin(range.length, length - range.start), formatOf(range.style)});
     }
     block.layout()->setFormats(formats);
-    // Laid out again with them (a bold stretch is wider) before it is painted.
-    const_cast<QTextDocument *>(block.document())
-        ->markContentsDirty(block.position(), block.length());
+    // A piece already laid out is laid out again with them (a bold stretch is wider) before it
+    // is painted; one not laid out yet gets them when it is, at no extra cost.
+    if (block.layout()->lineCount() > 0) {
+        const_cast<QTextDocument *>(block.document())
+            ->markContentsDirty(block.position(), block.length());
+    }
     return true;
 }
 

@@ -80,6 +80,8 @@ void RecvTextEdit::alignVisibleCuts()
         const qreal bottom = viewport()->height();
         QTextBlock block = firstVisibleBlock();
         while (block.isValid()) {
+            // Its styles first: laying it out before would have it laid out twice.
+            RecvBlockStyles::apply(block);
             const QRectF rect = blockBoundingRect(block).translated(offset);
             if (rect.top() > bottom)
                 break;
@@ -170,9 +172,9 @@ void RecvTextEdit::applyVisibleStyles()
     QPointF offset = contentOffset();
     const qreal bottom = viewport()->height();
     for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
-        const QRectF rect = blockBoundingRect(block).translated(offset);
-        if (rect.top() > bottom)
+        if (offset.y() > bottom)
             break;
+        // Before its first layout where it has none yet, so it is laid out once.
         RecvBlockStyles::apply(block);
         offset.ry() += blockBoundingRect(block).height();
     }

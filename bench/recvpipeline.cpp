@@ -15,6 +15,7 @@
 // that comes after the last byte was read.
 
 #include "benchmeasure.h"
+#include "recvbench.h"
 
 #include "base/globals.h"
 #include "serial/myserialportinfo.h"
@@ -138,16 +139,7 @@ pid_t startPacedDevice(int masterFd, int seconds)
     _exit(0);
 }
 
-// The window on screen, with the receive options under test set as a user sets them.
-void showWithOptions(MainWindow &window, bool hex, bool continuous)
-{
-    globalMainWindow = &window;
-    window.show();
-    if (hex)
-        window.findChild<QCheckBox *>("recvHexCheckBox")->click();
-    if (continuous)
-        window.findChild<QCheckBox *>("autoSplitterFrameCheckBox")->click();
-}
+using bench::showWithOptions;
 
 pid_t startDevice(int masterFd, int mib)
 {
@@ -354,25 +346,11 @@ int main(int argc, char *argv[])
         }
         app.resetLongest();
         const QMap<QString, double> threads0 = bench::cpuSecondsByThreadName();
-        const double cpu0 = bench::processCpuSeconds();
-        QElapsedTimer wall;
-        wall.start();
-        // Done once nothing is due, and the last paint has been handled.
-        double takenCpu = 0;
-        qint64 takenAt = -1;
-        do {
-            app.processEvents(QEventLoop::WaitForMoreEvents);
-            if (takenAt < 0 && window.frameCache().nextSequence() == qint64(floodMib) * 256) {
-                takenAt = wall.elapsed();
-                takenCpu = bench::processCpuSeconds() - cpu0;
-            }
-        } while (window.receiver().nextWakeAt() >= 0 && wall.elapsed() < 60000);
-        app.processEvents();
+        const bench::IdleTimes t = bench::untilIdle(app, window, qint64(floodMib) * 256);
         std::printf("flood: %d MiB of 4 KiB random frames, %s, %s view: shown in %.3f s wall, "
                     "%.3f CPU s; all taken after %.3f s wall, %.3f CPU s\n",
                     floodMib, continuous ? "continuous" : "frame lines", hex ? "hex" : "text",
-                    wall.elapsed() / 1000.0, bench::processCpuSeconds() - cpu0, takenAt / 1000.0,
-                    takenCpu);
+                    t.wall, t.cpu, t.takenWall, t.takenCpu);
         printThreadFigures(app, threads0);
         globalMainWindow = nullptr;
     }

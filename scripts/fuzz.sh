@@ -5,7 +5,7 @@
 # any target finds a crash, a sanitizer report, a leak or a broken property; the input that did
 # it is kept in build-fuzz/findings/<target>/ and the run's output in build-fuzz/<target>.log.
 #
-#   scripts/fuzz.sh [seconds] [target...]     targets: config hex frames framecache backend receive
+#   scripts/fuzz.sh [seconds] [target...]     targets: config hex frames framecache backend receive ansi
 #
 # Replay one input: build-fuzz/fuzz/fuzz_<target> <file>
 set -e
@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-targets=${*:-"config hex frames framecache backend receive"}
+targets=${*:-"config hex frames framecache backend receive ansi"}
 
 if ! command -v clang++ >/dev/null 2>&1; then
     echo "clang++ not found: the fuzz targets are not built"

@@ -87,6 +87,8 @@ void MyConfigure::resetAllDefaults()
     multiSend.clear();
     splitterInterval = 10;
     language.clear();
+    ansiColor = true;
+    highlightRules.clear();
 }
 
 void MyConfigure::loadConfig()
@@ -215,6 +217,20 @@ void MyConfigure::loadConfig()
 
     // Kept in the file as it is (the whole image is written back); only read here.
     language = languageSetting(rootObject.value(QLatin1String("language")).toString());
+
+    ansiColor = boolOr(rootObject, QStringLiteral("ansiColor"), true);
+    highlightRules.clear();
+    for (const QJsonValue v : rootObject.value(QLatin1String("highlightRules")).toArray()) {
+        if (highlightRules.size() == MAX_HIGHLIGHT_RULES)
+            break;
+        const QJsonObject o = v.toObject();
+        HighlightRuleCfg rule;
+        rule.pattern = stringOr(o, QStringLiteral("pattern"), QString());
+        rule.color = stringOr(o, QStringLiteral("color"), QString());
+        rule.wholeLine = boolOr(o, QStringLiteral("wholeLine"), false);
+        rule.caseSensitive = boolOr(o, QStringLiteral("caseSensitive"), false);
+        highlightRules.append(rule);
+    }
 }
 
 bool MyConfigure::readableFileChecked()
@@ -535,6 +551,31 @@ void MyConfigure::saveNetPorts(const QStringList &ports)
     QMutexLocker locker(&mutex);
     netPorts = ports;
     rootObject.insert(QStringLiteral("netPorts"), QJsonArray::fromStringList(netPorts));
+    writeConfigFile();
+}
+
+void MyConfigure::saveAnsiColor(bool on)
+{
+    QMutexLocker locker(&mutex);
+    ansiColor = on;
+    rootObject.insert(QStringLiteral("ansiColor"), ansiColor);
+    writeConfigFile();
+}
+
+void MyConfigure::saveHighlightRules(const QList<HighlightRuleCfg> &rules)
+{
+    QMutexLocker locker(&mutex);
+    highlightRules = rules.mid(0, MAX_HIGHLIGHT_RULES);
+    QJsonArray array;
+    for (const HighlightRuleCfg &rule : qAsConst(highlightRules)) {
+        QJsonObject o;
+        o.insert(QStringLiteral("pattern"), rule.pattern);
+        o.insert(QStringLiteral("color"), rule.color);
+        o.insert(QStringLiteral("wholeLine"), rule.wholeLine);
+        o.insert(QStringLiteral("caseSensitive"), rule.caseSensitive);
+        array.append(o);
+    }
+    rootObject.insert(QStringLiteral("highlightRules"), array);
     writeConfigFile();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/highlightrulecfg.h"
 #include "config/sendrecords.h"
 
 #include <QJsonObject>
@@ -86,6 +87,10 @@ public:
     /** Top-level "netPorts": the network connections the port list offers besides the system's
      *  ports, as written in it ("tcp://host:port" ...), in the order they were added. */
     QStringList netPorts;
+    /** Top-level "ansiColor": a device's escape sequences are shown as colours. */
+    bool ansiColor = true;
+    /** Top-level "highlightRules": at most MAX_HIGHLIGHT_RULES, in the order they apply. */
+    QList<HighlightRuleCfg> highlightRules;
 
     /** Thread-safe: assigns the six port members, rebuilds "sp" and writes the file. */
     void storeSpConfig(const PortParams &params);
@@ -112,6 +117,9 @@ public:
     void saveAutoReplyConfig(const QList<AutoReplyCfg> &list);
     void saveSplitterInterval(uint32_t interval);
     void saveNetPorts(const QStringList &ports);
+    void saveAnsiColor(bool on);
+    /** Keeps the first MAX_HIGHLIGHT_RULES rules. */
+    void saveHighlightRules(const QList<HighlightRuleCfg> &rules);
 
     /** Path of the backing file, as given to the constructor. */
     QString filePath() const { return path; }

@@ -116,6 +116,8 @@ void MainWindow::restoreOptions()
 {
     const MyConfigure &saved = *globalConfigure;
     recvPipeline->restoreOptions(saved.recvHex, saved.autoSplitFrame, saved.filterStr);
+    recvPipeline->setAnsiColors(saved.ansiColor);
+    recvPipeline->setHighlightRules(saved.highlightRules);
     ui->recvHexCheckBox->setChecked(saved.recvHex);
     sendHex = saved.sendHex;
     ui->sendHexCheckBox->setChecked(sendHex);

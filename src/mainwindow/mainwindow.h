@@ -25,6 +25,7 @@ class RecvFindBar;
 class RecvView;
 class FeedBackForm;
 class HelpForm;
+class HighlightRulesForm;
 class HistorySendForm;
 class MoreMenuForm;
 class MoreSpSettingForm;
@@ -128,6 +129,10 @@ public slots:
     void on_feedBackClick();
     void on_helpBtnClick();
     void on_showAutoReplyDialog();
+    /** The highlight rules window, created on first use. */
+    void showHighlightRulesWindow();
+    /** The settings window's "解析ANSI颜色", already saved: the area is rebuilt with it. */
+    void applyAnsiColor(bool on);
     /** The multi-send window, created on first use and afterwards only shown. */
     void showMultiSendWindow();
     void onMultiSendClick();
@@ -241,6 +246,7 @@ private:
     /** Shows params in the port panel and opens the port with them (a script's open). */
     void openPortFor(const PortParams &params);
     void connectOnlineServices();
+    void applyHighlightRules(const QList<HighlightRuleCfg> &rules);
 
     MainWindowUi *ui;
     QStringList portList;
@@ -281,6 +287,7 @@ private:
     SettingForm *settingForm = nullptr;
     FeedBackForm *feedBackForm = nullptr;
     HelpForm *helpForm = nullptr;
+    HighlightRulesForm *highlightRulesForm = nullptr;
     SendAutoReplyForm *autoReplyForm = nullptr;
     PopUpMessageBoxForm *popUpMessage = nullptr;
     PlotForm *plotForm = nullptr;

@@ -1,5 +1,6 @@
-// The more menu and what it opens: the multi-send window, the checksum tool box and the help
-// window; its further functions (the script window) come from their own files.
+// The more menu and what it opens: the multi-send window, the checksum tool box, the help
+// window and, from its list of later functions, the highlight rules window; the script window
+// comes from its own file.
 
 #include "mainwindow/mainwindow.h"
 
@@ -37,6 +38,10 @@ void MainWindow::on_moreFunctionBtn_clicked()
                 &MainWindow::on_settingBtnClick);
         connect(moreMenuForm, &MoreMenuForm::notice, this, &MainWindow::showNotice);
         moreMenuForm->moreFunctionsMenu()->addAction(scriptAction);
+        moreMenuForm->moreFunctionsMenu()->addAction(tr("高亮规则"), this, [this] {
+            moreMenuForm->close();
+            showHighlightRulesWindow();
+        });
     }
     MoreMenuForm *menu = moreMenuForm;
     // Its bottom-right corner sits 2 x s left of the window's right edge, its top 258 x s above

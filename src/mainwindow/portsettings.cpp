@@ -50,6 +50,7 @@ void MainWindow::on_settingBtnClick()
                 &MainWindow::onNewSplitterInterval);
         settingForm->setWindowTitle(tr("设置"));
         settingForm->setWindowFlag(Qt::Dialog, true);
+        connect(settingForm, &SettingForm::ansiColorChanged, this, &MainWindow::applyAnsiColor);
     }
     settingForm->show();
 }

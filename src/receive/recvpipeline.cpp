@@ -260,8 +260,10 @@ void RecvPipeline::showPendingFrames(int sliceMs)
         if (beginsUpdate) {
             if (pendingFrames.empty())
                 break;
-            if (pendingOverflowed)
+            if (pendingOverflowed) {
                 display->clear();
+                styler.reset();
+            }
             pendingOverflowed = false;
             updateFrames.swap(pendingFrames);
             pendingChars = 0;
@@ -324,7 +326,8 @@ void RecvPipeline::showPending(const PendingFrame &frame)
             return; // already trimmed from the cache before it could be shown
         data = recvAreaDisplayFrame.dataAt(int(index));
     }
-    display->append(frameRun(frame.layout, frame.received, frame.timeMs, data, recvHex, true));
+    display->append(
+        styler.styledRun(frame.layout, frame.received, frame.timeMs, data, recvHex, true));
 }
 
 void RecvPipeline::restoreOptions(bool hex, bool frameLines, const QString &filterText)
@@ -358,6 +361,18 @@ void RecvPipeline::setFilterText(const QString &text)
     recvFliterStr = text;
 }
 
+void RecvPipeline::setAnsiColors(bool on)
+{
+    flushPendingFrames();
+    styler.setAnsiColors(on);
+}
+
+void RecvPipeline::setHighlightRules(const QList<HighlightRuleCfg> &rules)
+{
+    flushPendingFrames();
+    styler.setHighlightRules(rules);
+}
+
 void RecvPipeline::forgetPending()
 {
     pendingFrames.clear();
@@ -377,6 +392,7 @@ void RecvPipeline::rebuild(bool trimCache)
 {
     forgetPending();
     display->clear();
+    styler.reset();
     rearm();
     if (recvAreaDisplayFrame.isEmpty())
         return;
@@ -405,8 +421,8 @@ void RecvPipeline::rebuild(bool trimCache)
                      : previousKeptWasSent ? FrameLayout::ReceivedParagraph
                                            : FrameLayout::Continuation;
         }
-        display->append(
-            frameRun(layout, received, recvAreaDisplayFrame.timeAt(i), data, recvHex, false));
+        display->append(styler.styledRun(layout, received, recvAreaDisplayFrame.timeAt(i), data,
+                                         recvHex, false));
         previousKeptWasSent = !received;
     }
     display->endUpdate(true);
@@ -417,6 +433,7 @@ void RecvPipeline::clear()
     forgetPending();
     recvAreaDisplayFrame.clear();
     display->clear();
+    styler.reset();
     recvTotal = 0;
     sendTotal = 0;
     display->showCounters(0, 0);

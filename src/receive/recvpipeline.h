@@ -3,6 +3,7 @@
 #include "receive/framecache.h"
 #include "receive/recvfile.h"
 #include "receive/recvrender.h"
+#include "receive/recvstyler.h"
 #include "serial/frameinbox.h"
 #include "base/clock.h"
 
@@ -136,6 +137,9 @@ public:
     void setAutoSplitterFrame(bool on);
     void setFilterOn(bool on);
     void setFilterText(const QString &text);
+    /** Shows a device's escape sequences as colours (else as the bytes they are). */
+    void setAnsiColors(bool on);
+    void setHighlightRules(const QList<HighlightRuleCfg> &rules);
     bool isRecvHex() const { return recvHex; }
     /** Frames are shown a line each (else as a continuous stream). */
     bool showsFrameLines() const { return isAutoSplitterFrame; }
@@ -202,6 +206,8 @@ private:
     FrameInbox frameInbox;
     FrameCache recvAreaDisplayFrame;
     RecvFileWriter recvFile;
+    // Styles the runs in the order shown; starts afresh whenever the display is emptied.
+    RecvStyler styler;
 
     bool recvHex = false;
     bool isAutoSplitterFrame = true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "receive/textstyle.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -40,13 +42,25 @@ enum class FrameLayout {
 /** One stretch of the receive area: a coloured mark that starts a paragraph, then text. */
 struct RecvRun
 {
+    RecvRun() = default;
+    // Styles come afterwards, where there are any.
+    RecvRun(const QString &mark, bool received, const QString &text)
+        : mark(mark), received(received), text(text)
+    {
+    }
+
     QString mark;         // empty for text that continues the last paragraph
     bool received = true; // the mark's colour: received (green) or sent (red)
     QString text;
+    // Stretches of text in a style of their own (a device's colours, highlight rules), sorted
+    // and disjoint; the rest is plain. The mark may get a background from a rule.
+    QVector<StyledRange> styles;
+    TextStyle markStyle;
 
     bool operator==(const RecvRun &o) const
     {
-        return mark == o.mark && received == o.received && text == o.text;
+        return mark == o.mark && received == o.received && text == o.text && styles == o.styles
+               && markStyle == o.markStyle;
     }
 };
 

@@ -1,11 +1,15 @@
 #include "receiveui/recvtextedit.h"
 
+#include "receiveui/recvblockstyles.h"
+
 #include <QEvent>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+
+#include <climits>
 
 RecvTextEdit::RecvTextEdit(QWidget *parent) : QPlainTextEdit(parent)
 {
@@ -76,6 +80,8 @@ void RecvTextEdit::alignVisibleCuts()
         const qreal bottom = viewport()->height();
         QTextBlock block = firstVisibleBlock();
         while (block.isValid()) {
+            // Its styles first: laying it out before would have it laid out twice.
+            RecvBlockStyles::apply(block);
             const QRectF rect = blockBoundingRect(block).translated(offset);
             if (rect.top() > bottom)
                 break;
@@ -104,6 +110,12 @@ void RecvTextEdit::alignCut(const QTextBlock &cut)
     const int lastLineStart = lines > 0 ? layout->lineAt(lines - 1).textStart() : 0;
     const int aboveState = above.userState();
     const int abovePosition = above.position();
+    // The styled stretches of both pieces, in the joined piece's positions.
+    QVector<StyledRange> styles = RecvBlockStyles::of(above);
+    for (StyledRange range : RecvBlockStyles::of(cut)) {
+        range.start += above.length() - 1;
+        styles.append(range);
+    }
 
     QTextCursor cursor(document());
     cursor.beginEditBlock();
@@ -122,9 +134,50 @@ void RecvTextEdit::alignCut(const QTextBlock &cut)
         placed = first.next();
         placed.setUserState(layoutGeneration);
     }
+    if (!styles.isEmpty()) {
+        QVector<StyledRange> before;
+        QVector<StyledRange> after;
+        for (const StyledRange &range : qAsConst(styles)) {
+            const int split = lastLineStart > 0 ? lastLineStart : INT_MAX;
+            if (range.start < split)
+                before.append({range.start, qMin(range.length, split - range.start), range.style});
+            if (range.start + range.length > split) {
+                const int start = qMax(range.start, split);
+                after.append({start - split, range.start + range.length - start, range.style});
+            }
+        }
+        RecvBlockStyles::set(first, before);
+        if (placed != first)
+            RecvBlockStyles::set(placed, after);
+    }
     const QTextBlock next = placed.next();
     if (next.isValid() && isCut(next))
         markCut(next); // it now starts at another place of the paragraph
+}
+
+QTextCharFormat RecvTextEdit::formatAt(int position) const
+{
+    return RecvBlockStyles::formatAt(document(), position);
+}
+
+void RecvTextEdit::paintEvent(QPaintEvent *event)
+{
+    applyVisibleStyles();
+    QPlainTextEdit::paintEvent(event);
+}
+
+void RecvTextEdit::applyVisibleStyles()
+{
+    // The styles of the pieces in view reach their layouts just before they are painted.
+    QPointF offset = contentOffset();
+    const qreal bottom = viewport()->height();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        if (offset.y() > bottom)
+            break;
+        // Before its first layout where it has none yet, so it is laid out once.
+        RecvBlockStyles::apply(block);
+        offset.ry() += blockBoundingRect(block).height();
+    }
 }
 
 void RecvTextEdit::layoutChanged()

@@ -38,11 +38,14 @@ public:
 
     /** Moves the cuts in view to where their paragraph wraps at the current width. */
     void alignVisibleCuts();
+    /** The format of the character at position as it shows, its styled stretch's included. */
+    QTextCharFormat formatAt(int position) const;
 
 protected:
     QMimeData *createMimeDataFromSelection() const override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     // A block's user state: below UNALIGNED_CUT it starts a line of its own; UNALIGNED_CUT marks a
@@ -52,6 +55,7 @@ private:
 
     void alignCut(const QTextBlock &cut);
     void layoutChanged();
+    void applyVisibleStyles();
 
     int layoutGeneration = UNALIGNED_CUT + 1;
     int lastViewportWidth = -1;

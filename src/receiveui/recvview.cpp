@@ -1,5 +1,6 @@
 #include "receiveui/recvview.h"
 
+#include "receiveui/recvblockstyles.h"
 #include "receiveui/recvtextedit.h"
 
 #include <QLabel>
@@ -70,14 +71,33 @@ void RecvView::startParagraph(bool lineBreak)
     charsInParagraph = 0;
 }
 
-void RecvView::insertContent(const QString &text, const QTextCharFormat &format)
+void RecvView::insertContent(const QString &text, const QVector<StyledRange> &styles)
 {
     // The text goes in one insertion per piece; line breaks inside a piece become line
-    // separators in that insertion.
+    // separators in that insertion, so a piece's characters stand one for one with the text's.
     QString piece;
+    int pieceStart = 0; // position in text of the piece's first character
+    int nextStyle = 0;  // the first styled stretch that does not end before the piece
     auto flushPiece = [&] {
-        if (!piece.isEmpty())
-            cursor.insertText(piece, format);
+        if (piece.isEmpty())
+            return;
+        // The piece goes in plain; its styled stretches are kept beside it.
+        const int pieceEnd = pieceStart + piece.size();
+        // Only asked where there are styles: finding the block of a position has its cost.
+        const int blockOffset = nextStyle < styles.size() && styles.at(nextStyle).start < pieceEnd
+                                    ? cursor.positionInBlock()
+                                    : 0;
+        while (nextStyle < styles.size() && styles.at(nextStyle).start < pieceEnd) {
+            const StyledRange &range = styles.at(nextStyle);
+            const int from = qMax(range.start, pieceStart);
+            const int to = qMin(range.start + range.length, pieceEnd);
+            RecvBlockStyles::add(cursor.block(), blockOffset + from - pieceStart, to - from,
+                                 range.style);
+            if (range.start + range.length > pieceEnd)
+                break; // it goes on in the next piece
+            ++nextStyle;
+        }
+        cursor.insertText(piece, plainFormat);
         piece.clear();
     };
     int from = 0;
@@ -98,6 +118,8 @@ void RecvView::insertContent(const QString &text, const QTextCharFormat &format)
             startParagraph(false);
             continue;
         }
+        if (piece.isEmpty())
+            pieceStart = from;
         piece.append(text.constData() + from, n);
         charsInParagraph += n;
         from += n;
@@ -105,6 +127,8 @@ void RecvView::insertContent(const QString &text, const QTextCharFormat &format)
             continue; // the piece filled up within this line
         if (lineBreak) {
             if (++linesInParagraph < LINES_PER_PARAGRAPH) {
+                if (piece.isEmpty())
+                    pieceStart = end;
                 piece += QChar(QChar::LineSeparator);
                 ++charsInParagraph;
                 ++updateLines;
@@ -121,12 +145,12 @@ void RecvView::insertContent(const QString &text, const QTextCharFormat &format)
 void RecvView::append(const RecvRun &run)
 {
     if (run.mark.isEmpty())
-        appendPlain(run.text);
+        appendPlain(run);
     else
-        appendParagraph(run.mark, run.received ? receivedMarkColor : sentMarkColor, run.text);
+        appendParagraph(run, run.received ? receivedMarkColor : sentMarkColor);
 }
 
-void RecvView::appendParagraph(const QString &mark, const QColor &markColor, const QString &content)
+void RecvView::appendParagraph(const RecvRun &run, const QColor &markColor)
 {
     moveToEnd();
     const int start = cursor.position();
@@ -139,13 +163,15 @@ void RecvView::appendParagraph(const QString &mark, const QColor &markColor, con
     }
     QTextCharFormat markFormat = plainFormat;
     markFormat.setForeground(markColor);
-    cursor.insertText(mark, markFormat);
-    charsInParagraph += mark.size();
-    insertContent(content, plainFormat);
+    if (run.markStyle.has(TextStyle::HasBackground))
+        markFormat.setBackground(QColor(QRgb(0xff000000 | run.markStyle.background)));
+    cursor.insertText(run.mark, markFormat);
+    charsInParagraph += run.mark.size();
+    insertContent(run.text, run.styles);
     recordFrame(start, separator);
 }
 
-void RecvView::appendPlain(const QString &text)
+void RecvView::appendPlain(const RecvRun &run)
 {
     moveToEnd();
     const int start = cursor.position();
@@ -154,7 +180,7 @@ void RecvView::appendPlain(const QString &text)
         startParagraph(false);
         separator = true;
     }
-    insertContent(text, plainFormat);
+    insertContent(run.text, run.styles);
     recordFrame(start, separator);
 }
 
@@ -202,12 +228,16 @@ void RecvView::trimOldest()
         spanChars -= 1;
         spans.front().leadingSeparator = false;
     }
+    const QTextBlock newFirst = edit->document()->findBlock(chars);
+    const int cutFromNewFirst = chars - newFirst.position();
     cursor.beginEditBlock();
     cursor.setPosition(0);
     cursor.setPosition(chars, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     cursor.endEditBlock();
     RecvTextEdit::markParagraphStart(edit->document()->firstBlock());
+    if (cutFromNewFirst > 0)
+        RecvBlockStyles::dropFront(edit->document()->firstBlock(), cutFromNewFirst);
 }
 
 void RecvView::clear()

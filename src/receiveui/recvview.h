@@ -57,12 +57,13 @@ private:
         bool leadingSeparator; // its first frame began by starting a new paragraph
     };
     /** A new paragraph: a coloured mark, then the content in the normal colour. */
-    void appendParagraph(const QString &mark, const QColor &markColor, const QString &content);
+    void appendParagraph(const RecvRun &run, const QColor &markColor);
     /** Text that continues the last paragraph. */
-    void appendPlain(const QString &text);
+    void appendPlain(const RecvRun &run);
     void moveToEnd();
     void startParagraph(bool lineBreak);
-    void insertContent(const QString &text, const QTextCharFormat &format);
+    /** The text, in the plain format but for its styled stretches. */
+    void insertContent(const QString &text, const QVector<StyledRange> &styles);
     void recordFrame(int startPosition, bool leadingSeparator);
     void trimOldest();
 

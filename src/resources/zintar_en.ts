@@ -137,6 +137,52 @@
     </message>
 </context>
 <context>
+    <name>HighlightRules</name>
+    <message>
+        <source>表达式不能为空</source>
+        <translation>The expression is empty</translation>
+    </message>
+    <message>
+        <source>表达式无效（第%1个字符）：%2</source>
+        <translation>Invalid expression (at character %1): %2</translation>
+    </message>
+</context>
+<context>
+    <name>HighlightRulesForm</name>
+    <message>
+        <source>正则表达式，例如 error|fail</source>
+        <translation>Regular expression, e.g. error|fail</translation>
+    </message>
+    <message>
+        <source>文字颜色</source>
+        <translation>Text colour</translation>
+    </message>
+    <message>
+        <source>整行背景</source>
+        <translation>Whole line background</translation>
+    </message>
+    <message>
+        <source>区分大小写</source>
+        <translation>Case sensitive</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>修改</source>
+        <translation>Change</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>最多%1条规则</source>
+        <translation>At most %1 rules</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>配置文件损坏，已备份为 %1</source>
@@ -429,6 +475,10 @@ Time left %4</translation>
     <message>
         <source>，</source>
         <translation>, </translation>
+    </message>
+    <message>
+        <source>高亮规则</source>
+        <translation>Highlight rules</translation>
     </message>
 </context>
 <context>
@@ -1042,6 +1092,14 @@ log(expect(/PONG/, 1000));</translation>
     <message>
         <source>注意，轻易不要修改该值，修改此值会影响自动分帧的效果。只有出现本来一帧数据被分成两帧收到的情况，才需要增大该值，如果出现两帧合为一帧收到的情况，则需要减小该值。该值设置的最小值为5毫秒，最大值为100毫秒默认值为10毫秒。</source>
         <translation>Note: change this value with care, it decides where frames are split. Raise it only when one frame arrives as two; lower it when two frames arrive as one. It ranges from 5 ms to 100 ms; the default is 10 ms.</translation>
+    </message>
+    <message>
+        <source>解析ANSI颜色</source>
+        <translation>Show ANSI colours</translation>
+    </message>
+    <message>
+        <source>把设备发来的ANSI转义序列显示为颜色；关闭时按原样显示这些字节</source>
+        <translation>Show the ANSI escape sequences a device sends as colours; when off, they are shown as the bytes they are</translation>
     </message>
 </context>
 <context>

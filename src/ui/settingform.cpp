@@ -4,6 +4,7 @@
 #include "ui/scalefactor.h"
 #include "ui/widgetfactory.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,6 +43,10 @@ SettingForm::SettingForm(float scaleFactor, MyConfigure *settings, QWidget *pare
            "被分成两帧收到的情况，才需要增大该值，如果出现两帧合为一帧收到的情况，则"
            "需要减小该值。该值设置的最小值为5毫秒，最大值为100毫秒默认值为10毫秒。"));
     splitterNoticeLabel->setWordWrap(true);
+    ansiColorCheckBox = makeText<QCheckBox>(this, "ansiColorCheckBox", tr("解析ANSI颜色"));
+    ansiColorCheckBox->setToolTip(
+        tr("把设备发来的ANSI转义序列显示为颜色；关闭时按原样显示这些字节"));
+    ansiColorCheckBox->setChecked(settings->ansiColor);
     resize(320, 240);
 
     autoSplitterSettingLineEdit->setText(QString::number(settings->splitterInterval));
@@ -67,6 +72,9 @@ void SettingForm::resizeEvent(QResizeEvent *event)
     button->setGeometry(unit->x() + unit->width() + scaled(40), label->y(), scaled(70), scaled(28));
     splitterNoticeLabel->setGeometry(scaled(15), label->y() + label->height() + scaled(5),
                                      width() - scaled(30), scaled(90));
+    ansiColorCheckBox->setGeometry(
+        scaled(15), splitterNoticeLabel->y() + splitterNoticeLabel->height() + scaled(10),
+        width() - scaled(30), scaled(28));
 }
 
 void SettingForm::on_autoSplitterSettingBtn_clicked()
@@ -88,4 +96,10 @@ void SettingForm::on_autoSplitterSettingBtn_clicked()
 void SettingForm::on_autoSplitterSettingLineEdit_textChanged(const QString &)
 {
     // Typing is not checked as it happens; the value is checked when applied.
+}
+
+void SettingForm::on_ansiColorCheckBox_clicked(bool checked)
+{
+    settings->saveAnsiColor(checked);
+    emit ansiColorChanged(checked);
 }

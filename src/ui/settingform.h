@@ -6,6 +6,7 @@
 
 class MyConfigure;
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -25,10 +26,13 @@ public:
 signals:
     /** The accepted interval, 5 to 100 ms. */
     void newAutoFrameSplitterInterval(uint32_t interval);
+    /** "解析ANSI颜色" was switched; the setting is already saved. */
+    void ansiColorChanged(bool on);
 
 private slots:
     void on_autoSplitterSettingBtn_clicked();
     void on_autoSplitterSettingLineEdit_textChanged(const QString &text);
+    void on_ansiColorCheckBox_clicked(bool checked);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -41,6 +45,7 @@ private:
     QLabel *autoSplitterSettingUnitLabel = nullptr;
     QPushButton *autoSplitterSettingBtn = nullptr;
     QLabel *splitterNoticeLabel = nullptr;
+    QCheckBox *ansiColorCheckBox = nullptr;
     float scaleFactor;
     MyConfigure *settings;
 };

@@ -286,14 +286,15 @@ void TestMoreMenu::menuGeometry()
     // and never moving the grid or the menu's size when there are.
     auto *moreButton = menu->findChild<QToolButton *>(QStringLiteral("moreFunctionsBtn"));
     QVERIFY(moreButton);
-    // The main window puts the script window there.
+    // The main window lists its later functions there; a menu of its own has none.
     QVERIFY(moreButton->isVisible());
-    QCOMPARE(menu->moreFunctionsMenu()->actions().size(), 1);
-    QCOMPARE(menu->moreFunctionsMenu()->actions().first()->text(), QStringLiteral("脚本…"));
-    menu->moreFunctionsMenu()->clear();
-    menu->close();
-    QCOMPARE(openMenu(w), menu);
-    QVERIFY(!moreButton->isVisible());
+    QStringList listed;
+    for (const QAction *action : menu->moreFunctionsMenu()->actions())
+        listed << action->text();
+    QCOMPARE(listed, (QStringList{QStringLiteral("脚本…"), QStringLiteral("高亮规则")}));
+    MoreMenuForm bare(1.0f, nullptr);
+    bare.show();
+    QVERIFY(!bare.findChild<QToolButton *>(QStringLiteral("moreFunctionsBtn"))->isVisible());
     int triggered = 0;
     menu->moreFunctionsMenu()->addAction(QStringLiteral("extra"), [&triggered] { ++triggered; });
     menu->close();
@@ -308,7 +309,7 @@ void TestMoreMenu::menuGeometry()
     }
     moreButton->click();
     QTRY_VERIFY(menu->moreFunctionsMenu()->isVisible());
-    menu->moreFunctionsMenu()->actions().first()->trigger();
+    menu->moreFunctionsMenu()->actions().last()->trigger();
     QCOMPARE(triggered, 1);
 }
 

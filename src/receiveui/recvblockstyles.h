@@ -1,0 +1,34 @@
+#pragma once
+
+#include "receive/textstyle.h"
+
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QVector>
+
+/**
+ * The styled stretches of the receive area's text (a device's colours, highlight rules), kept
+ * per paragraph piece beside its text rather than in the document's own formats: the text goes
+ * in as plain as ever, one insertion per piece, and a piece's styles reach its layout only when
+ * it is about to be shown (applyVisible()), as additional formats of its layout. A flood of
+ * coloured text thus costs about what plain text does, however often its colour changes.
+ * GUI thread.
+ */
+namespace RecvBlockStyles {
+
+/** Gives the characters [from, from + length) of block style (after those it has). */
+void add(QTextBlock block, int from, int length, const TextStyle &style);
+/** The block's stretches, positions in the block. */
+QVector<StyledRange> of(const QTextBlock &block);
+/** Replaces the block's stretches. */
+void set(QTextBlock block, const QVector<StyledRange> &ranges);
+/** The block lost its first n characters. */
+void dropFront(QTextBlock block, int n);
+/** Hands the block's styles to its layout, if not done yet; true when it did. */
+bool apply(QTextBlock block);
+/** The format of the character at position as it shows: its own, with its stretch's style. */
+QTextCharFormat formatAt(const QTextDocument *document, int position);
+/** What a style adds to the text's format. */
+QTextCharFormat formatOf(const TextStyle &style);
+
+} // namespace RecvBlockStyles

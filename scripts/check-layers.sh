@@ -20,17 +20,18 @@ net: base
 tools: base
 sending: tools config base
 script: sending tools config base
+transfer: base
 receive: sending tools serial config base
 plot: sending tools serial config base
-session: net script receive plot sending tools serial config online base
+session: net script transfer receive plot sending tools serial config online base
 ui: config online base
 receiveui: ui receive sending tools serial config online base
 plotui: ui plot sending tools serial config online base
 sendingui: ui sending tools config online base
 toolsui: ui sending tools config online base
 onlineui: ui online config base
-mainwindow: receiveui plotui sendingui toolsui onlineui ui session net script receive plot sending tools serial config online base
-app: mainwindow receiveui plotui sendingui toolsui onlineui ui session net script receive plot sending tools serial config online base
+mainwindow: receiveui plotui sendingui toolsui onlineui ui session net script transfer receive plot sending tools serial config online base
+app: mainwindow receiveui plotui sendingui toolsui onlineui ui session net script transfer receive plot sending tools serial config online base
 '
 
 # check ROOT: every #include "folder/..." in ROOT/src against the table; prints the violations.

@@ -6,7 +6,9 @@ TransferEngine::TransferEngine(QObject *parent) : QObject(parent), timer(new QTi
 {
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, this, [this] {
-        if (!done)
+        if (cancelling)
+            finish(TransferError::Cancelled);
+        else if (!done)
             timedOut();
     });
 }
@@ -15,8 +17,17 @@ TransferEngine::~TransferEngine() = default;
 
 void TransferEngine::feed(const QByteArray &bytes)
 {
-    if (!done && !bytes.isEmpty())
-        received(bytes.constData(), bytes.size());
+    if (done || bytes.isEmpty())
+        return;
+    if (cancelling) {
+        // A few repeats: a far side that goes on asking after that is not listening.
+        if (asksAfterCancel(bytes.constData(), bytes.size()) && ++abortRepeats <= 5) {
+            send(abortSequence());
+            timer->start(time.cancelAnswerMs);
+        }
+        return;
+    }
+    received(bytes.constData(), bytes.size());
 }
 
 void TransferEngine::bytesWritten(qint64 count)
@@ -30,8 +41,15 @@ void TransferEngine::bytesWritten(qint64 count)
 
 void TransferEngine::cancel()
 {
-    if (!done)
+    if (done || cancelling)
+        return;
+    if (!answersAfterCancel()) {
         finish(TransferError::Cancelled, true);
+        return;
+    }
+    send(abortSequence());
+    cancelling = true;
+    timer->start(time.cancelAnswerMs);
 }
 
 QByteArray TransferEngine::abortSequence() const

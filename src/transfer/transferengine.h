@@ -76,6 +76,10 @@ struct TransferTiming
     // confirmed already.
     int endMs = 3000;
     int endTries = 2;
+    // A sender cancelled in the middle of a block: the receiver reads the abort as part of the
+    // block, purges the line and asks for the block again. Its asks within this long are
+    // answered with the abort once more (see TransferEngine::cancel()).
+    int cancelAnswerMs = 4000;
 };
 
 class TransferEngine : public QObject
@@ -94,10 +98,15 @@ public:
     void feed(const QByteArray &bytes);
     /** The connection has sent `count` more of the bytes the engine wrote. */
     void bytesWritten(qint64 count);
-    /** Stops with the protocol's abort sent to the far side; finished() follows at once. */
+    /**
+     * Stops with the protocol's abort sent to the far side. finished() follows at once, or, for
+     * an engine whose far side may miss the abort (answersAfterCancel()), once that side has
+     * stopped asking for a while.
+     */
     void cancel();
 
-    bool isFinished() const { return done; }
+    /** Finished, or cancelled and waiting only to repeat its abort. */
+    bool isFinished() const { return done || cancelling; }
     const TransferProgress &progress() const { return state; }
     /** Bytes written and not yet reported as sent. */
     qint64 pendingWrite() const { return pending; }
@@ -116,6 +125,17 @@ protected:
     virtual void drained() {}
     /** The abort this protocol sends on cancel. */
     virtual QByteArray abortSequence() const;
+    /**
+     * After a cancel: whether these bytes from the far side ask to go on (a receiver's NAK), so
+     * the abort goes again. An engine that answers nothing here finishes at once on cancel.
+     */
+    virtual bool asksAfterCancel(const char *data, int size) const
+    {
+        Q_UNUSED(data)
+        Q_UNUSED(size)
+        return false;
+    }
+    virtual bool answersAfterCancel() const { return false; }
     /** Closes files; `error` tells whether what was received is complete. */
     virtual void release(TransferError error) { Q_UNUSED(error) }
 
@@ -135,6 +155,8 @@ private:
     qint64 pending = 0;
     bool sending = false;
     bool done = false;
+    bool cancelling = false;
+    int abortRepeats = 0;
 };
 
 /** The CAN bytes that abort an XMODEM or YMODEM transfer. */

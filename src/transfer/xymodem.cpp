@@ -119,7 +119,9 @@ void XymodemSender::answer(char c)
             state.totalDone += offset - before;
             number = (number + 1) & 0xFF;
             reportProgress();
-            sendBlock();
+            // The report may have cancelled the transfer.
+            if (!isFinished())
+                sendBlock();
         } else if (c == NAK) {
             retry(true);
         }
@@ -278,6 +280,15 @@ void XymodemSender::timedOut()
         }
         break;
     }
+}
+
+bool XymodemSender::asksAfterCancel(const char *data, int size) const
+{
+    for (int i = 0; i < size; ++i) {
+        if (data[i] == NAK || data[i] == 'C')
+            return true;
+    }
+    return false;
 }
 
 void XymodemSender::release(TransferError error)

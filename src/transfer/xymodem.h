@@ -24,6 +24,8 @@ protected:
     void received(const char *data, int size) override;
     void timedOut() override;
     void release(TransferError error) override;
+    bool answersAfterCancel() const override { return true; }
+    bool asksAfterCancel(const char *data, int size) const override;
 
 private:
     enum class Phase { Idle, WaitStart, WaitHeaderAck, WaitDataStart, WaitBlockAck, WaitEotAck };

@@ -13,6 +13,11 @@ constexpr int SUBPACKET = 1024;
 // enough that a ZRPOS is obeyed soon.
 constexpr qint64 WINDOW = 32 * 1024;
 constexpr int FIN_TRIES = 3;
+// After a restart, a repeated request for the same offset within this many bytes is taken as
+// an echo of the first. It must exceed what the line holds between us and the receiver (our
+// queue, the driver's and any relay's buffers); a request the receiver really repeats (our
+// restart header was damaged) is obeyed once the stream is past this.
+constexpr qint64 ECHO_SPAN = 256 * 1024;
 constexpr int OO_WAIT_MS = 1000;
 
 QByteArray zmodemAbort()
@@ -97,6 +102,14 @@ void ZmodemSender::onHeader(const Header &h)
                 finish(TransferError::ProtocolError, true);
                 return;
             }
+            if (phase == Phase::Streaming && at == lastRestart && position - at < ECHO_SPAN) {
+                // The receiver asks again for the offset we restarted at while the stale
+                // stream written before that restart still reaches it (it counts the stale
+                // bytes as garbage and repeats its request every so many). Our new ZDATA
+                // header is on its way already; restarting again would cut into the good data
+                // behind it and be asked for once more, for ever.
+                break;
+            }
             if (phase != Phase::WaitPos) {
                 ++state.retries;
                 if (at == lastRestart && ++tries > time.retryLimit) {
@@ -104,6 +117,7 @@ void ZmodemSender::onHeader(const Header &h)
                     return;
                 }
             }
+            // The receiver got further than the last restart: the retries start afresh.
             if (at != lastRestart)
                 tries = 0;
             lastRestart = at;

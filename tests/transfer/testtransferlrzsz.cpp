@@ -170,8 +170,9 @@ void TestTransferLrzsz::sendsToLrzsz_data()
     QTest::newRow("xmodem, checksum")
         << TransferProtocol::Xmodem << "rx -b out.bin" << mebibyte << 1;
     QTest::newRow("xmodem, crc") << TransferProtocol::Xmodem << "rx -b -c out.bin" << mebibyte << 1;
-    QTest::newRow("xmodem-1k") << TransferProtocol::Xmodem1k << "rx -b -c out.bin" << mebibyte << 3;
-    QTest::newRow("ymodem") << TransferProtocol::Ymodem << "rb -b" << mebibyte << 3;
+    // lrzsz takes its time over every block it receives: two runs of the block protocols.
+    QTest::newRow("xmodem-1k") << TransferProtocol::Xmodem1k << "rx -b -c out.bin" << mebibyte << 2;
+    QTest::newRow("ymodem") << TransferProtocol::Ymodem << "rb -b" << mebibyte << 2;
     QTest::newRow("ymodem, batch of three") << TransferProtocol::Ymodem << "rb -b" << three << 1;
     QTest::newRow("zmodem") << TransferProtocol::Zmodem << "rz -b" << mebibyte << 3;
     QTest::newRow("zmodem, batch of three") << TransferProtocol::Zmodem << "rz -b" << three << 1;
@@ -220,7 +221,7 @@ void TestTransferLrzsz::receivesFromLrzsz_data()
     QTest::newRow("xmodem, checksum")
         << TransferProtocol::Xmodem << "sx -b file0.bin" << true << mebibyte << 1;
     QTest::newRow("xmodem, crc") << TransferProtocol::Xmodem << "sx -b file0.bin" << false
-                                 << mebibyte << 3;
+                                 << mebibyte << 2;
     QTest::newRow("xmodem-1k") << TransferProtocol::Xmodem1k << "sx -b -k file0.bin" << false
                                << mebibyte << 3;
     QTest::newRow("ymodem") << TransferProtocol::Ymodem << "sb -b -k file0.bin" << false << mebibyte
@@ -276,15 +277,21 @@ void TestTransferLrzsz::noisyLineStillDelivers_data()
     QTest::addColumn<bool>("sending");
     QTest::addColumn<QString>("command");
 
-    QTest::newRow("xmodem, send") << TransferProtocol::Xmodem << true << "rx -b -c out.bin";
-    QTest::newRow("xmodem, receive") << TransferProtocol::Xmodem << false << "sx -b file0.bin";
-    QTest::newRow("xmodem-1k, send") << TransferProtocol::Xmodem1k << true << "rx -b -c out.bin";
+    // lrzsz's own timeout (-t, tenths of a second) is 10 s; on a pseudo-terminal a second is
+    // plenty, and every damaged block it misses costs one.
+    QTest::newRow("xmodem, send") << TransferProtocol::Xmodem << true << "rx -b -c -t 10 out.bin";
+    QTest::newRow("xmodem, receive")
+        << TransferProtocol::Xmodem << false << "sx -b -t 10 file0.bin";
+    QTest::newRow("xmodem-1k, send")
+        << TransferProtocol::Xmodem1k << true << "rx -b -c -t 10 out.bin";
     QTest::newRow("xmodem-1k, receive")
-        << TransferProtocol::Xmodem1k << false << "sx -b -k file0.bin";
-    QTest::newRow("ymodem, send") << TransferProtocol::Ymodem << true << "rb -b";
-    QTest::newRow("ymodem, receive") << TransferProtocol::Ymodem << false << "sb -b -k file0.bin";
-    QTest::newRow("zmodem, send") << TransferProtocol::Zmodem << true << "rz -b";
-    QTest::newRow("zmodem, receive") << TransferProtocol::Zmodem << false << "sz -b file0.bin";
+        << TransferProtocol::Xmodem1k << false << "sx -b -k -t 10 file0.bin";
+    QTest::newRow("ymodem, send") << TransferProtocol::Ymodem << true << "rb -b -t 10";
+    QTest::newRow("ymodem, receive")
+        << TransferProtocol::Ymodem << false << "sb -b -k -t 10 file0.bin";
+    QTest::newRow("zmodem, send") << TransferProtocol::Zmodem << true << "rz -b -t 10";
+    QTest::newRow("zmodem, receive")
+        << TransferProtocol::Zmodem << false << "sz -b -t 10 file0.bin";
 }
 
 void TestTransferLrzsz::noisyLineStillDelivers()
@@ -296,15 +303,20 @@ void TestTransferLrzsz::noisyLineStillDelivers()
         protocol == TransferProtocol::Xmodem || protocol == TransferProtocol::Xmodem1k;
 
     QTemporaryDir ours, peerDir, linkDir;
-    const QStringList files = makeFiles(sending ? ours.path() : peerDir.path(), {100000}, 99);
+    // Small enough to keep the test short: lrzsz purges the line for a second or two after
+    // every damaged block it sees.
+    // ZMODEM streams on and costs little per damaged sub-packet, so it gets a longer file.
+    const qint64 size = protocol == TransferProtocol::Zmodem ? 300000 : 40000;
+    const QStringList files = makeFiles(sending ? ours.path() : peerDir.path(), {size}, 99);
     auto engine = sending ? makeSender(protocol, files) : makeReceiver(protocol, ours.path());
     Options options;
-    // The data's direction: one damaged byte in about every 3000.
+    // The data's direction: one damaged byte in about every 2500.
     options.noisy = sending ? EngineLink::Outgoing : EngineLink::Incoming;
-    options.corruptEvery = 3000;
+    options.corruptEvery = 2500;
     const Outcome o = runAgainst(*engine, command, peerDir.path(), linkDir.path(), options);
     QVERIFY2(o.finished && o.result.ok() && o.peerExit == 0, qPrintable(describe(o)));
-    QVERIFY(o.damaged > 10);
+    QVERIFY2(o.damaged >= 8, qPrintable(QString::number(o.damaged)));
+    QVERIFY(o.result.retries > 0);
     const QByteArray original = contents(files.first());
     QString copy;
     if (sending)
@@ -315,8 +327,6 @@ void TestTransferLrzsz::noisyLineStillDelivers()
         QVERIFY(sameAfterPadding(original, contents(copy)));
     else
         QCOMPARE(contents(copy), original);
-    if (!sending)
-        QVERIFY(o.result.retries > 0);
 }
 
 void TestTransferLrzsz::cancelMakesLrzszFail_data()

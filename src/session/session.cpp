@@ -102,6 +102,7 @@ void Session::startWorker(const PortParams &params)
                     fileEnded(sent, total, failure);
             });
     connect(this, &Session::spTakeOver, worker, &SpWork::takeOver);
+    connect(this, &Session::spCancelEngine, worker, &SpWork::cancelEngine);
     connect(worker, &SpWork::engineReport, this, [this, generation](const QString &text) {
         if (generation == workerGeneration)
             showEngineReport(text);
@@ -241,7 +242,9 @@ void Session::sendBreak()
 
 bool Session::send(const QByteArray &bytes, SendOrigin origin, const QString &shownText)
 {
-    if (!portOpen)
+    // While an engine holds the link, anything else on the line would break its protocol:
+    // timed sends, rows and replies wait, as typed text does.
+    if (!portOpen || takenOver)
         return false;
     const Frame shown{frameTimeNow(), Frame::Sent, shownText.toUtf8()};
     if (receiver)
@@ -307,7 +310,7 @@ void Session::checkAutoReply(const QByteArray &frame)
 
 bool Session::sendFile(const QString &path, qint64 size, const QString &shownText)
 {
-    if (!portOpen || fileSend.active)
+    if (!portOpen || fileSend.active || takenOver)
         return false;
     fileSend = FileSendState();
     fileSend.active = true;
@@ -375,6 +378,12 @@ void Session::takeOver(ProtocolEngine *engine)
     engine->setParent(nullptr);
     engine->moveToThread(&workerThread);
     emit spTakeOver(engine);
+}
+
+void Session::cancelTakeOver()
+{
+    if (takenOver)
+        emit spCancelEngine();
 }
 
 void Session::showEngineReport(const QString &text)

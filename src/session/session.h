@@ -84,7 +84,7 @@ public:
     // ---- Sending --------------------------------------------------------------------------
     /**
      * Shows shownText as a sent frame, writes bytes, counts them. Does nothing (false) while the
-     * link is closed.
+     * link is closed or an engine holds it.
      */
     bool send(const QByteArray &bytes, SendOrigin origin, const QString &shownText);
 
@@ -122,6 +122,8 @@ public:
      */
     void takeOver(ProtocolEngine *engine);
     bool isTakenOver() const { return takenOver; }
+    /** The user stops the engine: it sends its protocol's abort and finishes. */
+    void cancelTakeOver();
 
 signals:
     // To the worker (queued); one set per worker.
@@ -135,6 +137,7 @@ signals:
     void spSendFile(QString path);
     void spCancelFileSend();
     void spTakeOver(ProtocolEngine *engine);
+    void spCancelEngine();
 
     /** The link opened (not after a reconnect: see reconnected()). */
     void opened();

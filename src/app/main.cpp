@@ -4,6 +4,7 @@
 #include "base/globals.h"
 #include "serial/myserialportinfo.h"
 #include "app/processtuning.h"
+#include "app/transferrun.h"
 #include "base/qtcompat.h"
 #include "base/translation.h"
 #include "base/uilanguage.h"
@@ -17,6 +18,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 
 #ifdef Q_OS_LINUX
 #include "serial/portplacewatcher.h"
@@ -46,6 +48,29 @@ void answerHelpOrVersion(CommandLine &commandLine, int &argc, char *argv[])
     commandLine.showHelp(0);
 }
 
+void reportCommandLineError(const QString &error);
+
+// A transfer without a window needs no display either: it runs on a core application object,
+// and a mistake in its arguments ends it with 2, as scripts expect of a transfer program.
+void runTransferWithoutWindow(CommandLine &commandLine, int &argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine::Outcome outcome = commandLine.parse(arguments);
+    if (!commandLine.asksForTransfer())
+        return;
+    QCoreApplication app(argc, argv);
+    useUiLanguage(chooseUiLanguage(systemLocaleName(), commandLine.languageArgument(), QString()));
+    if (outcome != CommandLine::Run) {
+        reportCommandLineError(commandLine.errorText());
+        std::exit(2);
+    }
+    const StartOptions options = commandLine.options();
+    useUtf8ForLocalText();
+    std::exit(runTransfer(options));
+}
+
 void reportCommandLineError(const QString &error)
 {
     std::fprintf(stderr, "zintar: %s\n", qUtf8Printable(error));
@@ -66,6 +91,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(programVersion);
     CommandLine commandLine;
     answerHelpOrVersion(commandLine, argc, argv);
+    runTransferWithoutWindow(commandLine, argc, argv);
 
     QApplication app(argc, argv);
     // Without Qt's own options (-platform, -style), which the application object has taken.

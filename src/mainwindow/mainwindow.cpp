@@ -91,6 +91,7 @@ MainWindow::MainWindow(QWidget *parent, const OnlineDelays &onlineDelays)
     createHistoryPopup();
     restoreOptions();
     createPlotAction();
+    createTransferAction();
     setUpRecvArea();
     setUpSendBox();
 

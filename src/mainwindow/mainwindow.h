@@ -13,6 +13,9 @@
 #include <QTimer>
 
 #include <cstdint>
+
+class TransferProgressWindow;
+struct TransferRequest;
 #include <memory>
 
 struct MainWindowUi;
@@ -204,6 +207,13 @@ private:
     void fileSendEnded(qint64 sent, qint64 total, const QString &failure, bool cancelled);
     void endFileSendView();
 
+    // File transfers (filetransfer.cpp).
+    void createTransferAction();
+    void openTransferDialog();
+    void startTransfer(const TransferRequest &request);
+    void watchForZmodemStart(const Frame &frame);
+    QString transferFolderOrDefault() const;
+
     // Construction steps of the secondary windows and services (one file each).
     void applyStyleSheet();
     void createHelpWindow();
@@ -251,6 +261,10 @@ private:
     // frames to goes.
     std::unique_ptr<Session> terminal;
     QAction *plotAction = nullptr;
+    QAction *transferAction = nullptr;
+    QPointer<TransferProgressWindow> transferWindow;
+    QString transferFolder; // where this run received last
+    QByteArray zmodemTail;  // the end of the last received frame, for a header split in two
 
     QString adTitle;
     QString adAddress;

@@ -13,11 +13,14 @@ constexpr int SUBPACKET = 1024;
 // enough that a ZRPOS is obeyed soon.
 constexpr qint64 WINDOW = 32 * 1024;
 constexpr int FIN_TRIES = 3;
-// After a restart, a repeated request for the same offset within this many bytes is taken as
-// an echo of the first. It must exceed what the line holds between us and the receiver (our
-// queue, the driver's and any relay's buffers); a request the receiver really repeats (our
-// restart header was damaged) is obeyed once the stream is past this.
-constexpr qint64 ECHO_SPAN = 256 * 1024;
+// After the first damaged sub-packet the line is known to be noisy, and the stream goes on in
+// a window: no more than this many bytes beyond the receiver's last ZACK, asked for by ZCRCQ
+// every quarter of it. Unwindowed, everything the line holds between us and the receiver
+// (our queue, the driver's and any relay's buffers) reaches it as garbage after each of its
+// ZRPOS; past its garbage limit (about 1400 bytes plus its line's rate) it repeats the ZRPOS,
+// each repeat restarts us into the good data behind the first restart, and the receiver runs
+// out of retries.
+constexpr qint64 NOISY_WINDOW = 8 * 1024;
 constexpr int OO_WAIT_MS = 1000;
 
 QByteArray zmodemAbort()
@@ -102,14 +105,6 @@ void ZmodemSender::onHeader(const Header &h)
                 finish(TransferError::ProtocolError, true);
                 return;
             }
-            if (phase == Phase::Streaming && at == lastRestart && position - at < ECHO_SPAN) {
-                // The receiver asks again for the offset we restarted at while the stale
-                // stream written before that restart still reaches it (it counts the stale
-                // bytes as garbage and repeats its request every so many). Our new ZDATA
-                // header is on its way already; restarting again would cut into the good data
-                // behind it and be asked for once more, for ever.
-                break;
-            }
             if (phase != Phase::WaitPos) {
                 ++state.retries;
                 if (at == lastRestart && ++tries > time.retryLimit) {
@@ -120,12 +115,20 @@ void ZmodemSender::onHeader(const Header &h)
             // The receiver got further than the last restart: the retries start afresh.
             if (at != lastRestart)
                 tries = 0;
+            if (phase != Phase::WaitPos && !segmented)
+                window = NOISY_WINDOW;
             lastRestart = at;
             startData(at);
         }
         break;
     case ZACK:
-        if (phase == Phase::WaitAck && h.position() == position) {
+        if (phase == Phase::Streaming && window > 0 && h.position() > acked
+            && h.position() <= position) {
+            // Progress: the retries start afresh, and the window moves on.
+            acked = h.position();
+            tries = 0;
+            fill();
+        } else if (phase == Phase::WaitAck && h.position() == position) {
             tries = 0;
             if (position < file.size()) {
                 startData(position);
@@ -228,7 +231,13 @@ void ZmodemSender::sendFileHeader()
 
 void ZmodemSender::startData(qint64 at)
 {
+    // A frame cut short by this restart ends first, so that a receiver still reading it
+    // takes the new header as a header.
+    if (phase == Phase::Streaming)
+        encoder.appendSubpacket(pendingEnd, nullptr, 0, ZCRCE, crc32);
     position = at;
+    acked = at;
+    sinceAck = 0;
     if (!file.seek(at)) {
         finish(TransferError::FileError, true);
         return;
@@ -236,7 +245,8 @@ void ZmodemSender::startData(qint64 at)
     state.fileDone = at;
     state.totalDone = confirmedBefore + at;
     reportProgress();
-    send(encoder.binaryHeader(Header::at(ZDATA, uint32_t(at)), crc32));
+    send(pendingEnd + encoder.binaryHeader(Header::at(ZDATA, uint32_t(at)), crc32));
+    pendingEnd.clear();
     phase = Phase::Streaming;
     fill();
 }
@@ -248,6 +258,8 @@ void ZmodemSender::fill()
     const qint64 size = file.size();
     QByteArray chunk;
     while (pendingWrite() + chunk.size() < WINDOW) {
+        if (window > 0 && position - acked >= window)
+            break;
         segmentStart = position;
         const QByteArray data = file.read(qMin<qint64>(SUBPACKET, size - position));
         if (data.size() != qMin<qint64>(SUBPACKET, size - position)) {
@@ -261,7 +273,15 @@ void ZmodemSender::fill()
             phase = Phase::WaitAck;
             break;
         }
-        encoder.appendSubpacket(chunk, data.constData(), data.size(), last ? ZCRCE : ZCRCG, crc32);
+        SubpacketEnd end = ZCRCG;
+        sinceAck += data.size();
+        if (last) {
+            end = ZCRCE;
+        } else if (window > 0 && sinceAck >= window / 4) {
+            end = ZCRCQ;
+            sinceAck = 0;
+        }
+        encoder.appendSubpacket(chunk, data.constData(), data.size(), end, crc32);
         if (last) {
             phase = Phase::WaitEofAck;
             break;
@@ -327,6 +347,14 @@ void ZmodemSender::timedOut()
     switch (phase) {
     case Phase::WaitPos:
         sendFileHeader();
+        break;
+    case Phase::Streaming:
+        if (window == 0) {
+            finish(TransferError::Timeout, true);
+            return;
+        }
+        // The window is full and no ZACK came: go on from what the receiver confirmed.
+        startData(acked);
         break;
     case Phase::WaitAck:
         startData(segmentStart);

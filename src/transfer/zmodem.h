@@ -50,6 +50,10 @@ private:
     qint64 confirmedBefore = 0; // bytes of the files before this one
     qint64 segmentStart = 0;
     qint64 lastRestart = -1;
+    qint64 window = 0;     // bytes beyond `acked` the stream may run ahead; 0: no limit
+    qint64 acked = 0;      // the receiver's last ZACK, or the last restart
+    qint64 sinceAck = 0;   // file bytes since the last ZCRCQ
+    QByteArray pendingEnd; // ends a frame cut short by a restart
     int tries = 0;
     int fileIndex = -1;
 };

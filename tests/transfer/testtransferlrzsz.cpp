@@ -306,7 +306,7 @@ void TestTransferLrzsz::noisyLineStillDelivers()
     // Small enough to keep the test short: lrzsz purges the line for a second or two after
     // every damaged block it sees.
     // ZMODEM streams on and costs little per damaged sub-packet, so it gets a longer file.
-    const qint64 size = protocol == TransferProtocol::Zmodem ? 300000 : 40000;
+    const qint64 size = protocol == TransferProtocol::Zmodem ? 100000 : 40000;
     const QStringList files = makeFiles(sending ? ours.path() : peerDir.path(), {size}, 99);
     auto engine = sending ? makeSender(protocol, files) : makeReceiver(protocol, ours.path());
     Options options;

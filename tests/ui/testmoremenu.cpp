@@ -286,6 +286,13 @@ void TestMoreMenu::menuGeometry()
     // and never moving the grid or the menu's size when there are.
     auto *moreButton = menu->findChild<QToolButton *>(QStringLiteral("moreFunctionsBtn"));
     QVERIFY(moreButton);
+    // The main window puts the file transfer there.
+    QVERIFY(moreButton->isVisible());
+    QCOMPARE(menu->moreFunctionsMenu()->actions().size(), 1);
+    QCOMPARE(menu->moreFunctionsMenu()->actions().first()->text(), QStringLiteral("文件传输"));
+    menu->moreFunctionsMenu()->clear();
+    menu->close();
+    QCOMPARE(openMenu(w), menu);
     QVERIFY(!moreButton->isVisible());
     int triggered = 0;
     menu->moreFunctionsMenu()->addAction(QStringLiteral("extra"), [&triggered] { ++triggered; });

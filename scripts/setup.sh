@@ -10,7 +10,8 @@ set -e
 # Servers on 127.0.0.1 that the network connections are tested against: socat (raw TCP and UDP,
 # pseudo-terminal pairs, and the listener in front of sredird, which serves one connection on its
 # standard input and output) and two independent remote serial port servers, ser2net and sredird.
-NET_TEST_PACKAGES="socat ser2net sredird"
+# lrzsz is the independent peer of the file-transfer tests and benchmark.
+NET_TEST_PACKAGES="socat ser2net sredird lrzsz"
 # clang, its libFuzzer and sanitizer runtimes and llvm-symbolizer build and run the fuzz targets
 # (scripts/fuzz.sh); clang-format-14 checks the layout of the sources (scripts/check-format.sh).
 # The package test checks the Debian package with lintian, renders the manual page with man-db

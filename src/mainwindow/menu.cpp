@@ -10,6 +10,7 @@
 #include "ui/helpform.h"
 #include "ui/moremenuform.h"
 
+#include <QMenu>
 #include <QDebug>
 #include <QMenu>
 
@@ -37,6 +38,7 @@ void MainWindow::on_moreFunctionBtn_clicked()
                 &MainWindow::on_settingBtnClick);
         connect(moreMenuForm, &MoreMenuForm::notice, this, &MainWindow::showNotice);
         moreMenuForm->moreFunctionsMenu()->addAction(scriptAction);
+        moreMenuForm->moreFunctionsMenu()->addAction(transferAction);
     }
     MoreMenuForm *menu = moreMenuForm;
     // Its bottom-right corner sits 2 x s left of the window's right edge, its top 258 x s above

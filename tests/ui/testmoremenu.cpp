@@ -286,10 +286,11 @@ void TestMoreMenu::menuGeometry()
     // and never moving the grid or the menu's size when there are.
     auto *moreButton = menu->findChild<QToolButton *>(QStringLiteral("moreFunctionsBtn"));
     QVERIFY(moreButton);
-    // The main window puts the script window there.
+    // The main window puts the script window and the file transfer there.
     QVERIFY(moreButton->isVisible());
-    QCOMPARE(menu->moreFunctionsMenu()->actions().size(), 1);
-    QCOMPARE(menu->moreFunctionsMenu()->actions().first()->text(), QStringLiteral("脚本…"));
+    QCOMPARE(menu->moreFunctionsMenu()->actions().size(), 2);
+    QCOMPARE(menu->moreFunctionsMenu()->actions().at(0)->text(), QStringLiteral("脚本…"));
+    QCOMPARE(menu->moreFunctionsMenu()->actions().at(1)->text(), QStringLiteral("文件传输"));
     menu->moreFunctionsMenu()->clear();
     menu->close();
     QCOMPARE(openMenu(w), menu);

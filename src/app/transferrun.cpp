@@ -80,8 +80,16 @@ int runTransfer(const StartOptions &options)
                      [&port](const QByteArray &bytes) { port.write(bytes); });
     QObject::connect(&port, &Connection::bytesWritten, engine.get(),
                      [&engine](qint64 count) { engine->bytesWritten(count); });
-    QObject::connect(&port, &Connection::readyRead, engine.get(),
-                     [&port, &engine] { engine->feed(port.read()); });
+    // A serial port reads on a thread of its own: then what came waits in its chunks, and the
+    // port itself holds nothing to read.
+    QObject::connect(&port, &Connection::readyRead, engine.get(), [&port, &engine] {
+        if (!port.readsOnOwnThread()) {
+            engine->feed(port.read());
+            return;
+        }
+        for (const Connection::Chunk &chunk : port.takeChunks())
+            engine->feed(chunk.bytes);
+    });
     QObject::connect(&port, &Connection::lost, engine.get(), [&](const QString &why) {
         printLine(TransferText::tr("连接断开：%1").arg(why));
         lost = true;

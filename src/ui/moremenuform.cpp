@@ -38,8 +38,7 @@ MoreMenuForm::MoreMenuForm(float scaleFactor, MyHttpHandle *client, QWidget *par
     connect(moreFunctionsBtn, &QToolButton::clicked, this,
             [this] { showMoreFunctionsAt(moreFunctionsBtn->geometry().bottomLeft()); });
     setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this,
-            &MoreMenuForm::showMoreFunctionsAt);
+    connect(this, &QWidget::customContextMenuRequested, this, &MoreMenuForm::showMoreFunctionsAt);
 
     placeButtons();
 }

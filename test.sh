@@ -1,6 +1,7 @@
 #!/bin/sh
-# Installs what is missing, builds, and runs every test. ZINTAR_QT=6 ./test.sh does the same
-# against Qt 6, in build-qt6/.
+# Installs what is missing, builds, and runs every test but the long ones (CTest label "long",
+# minutes each); ZINTAR_LONG_TESTS=1 ./test.sh runs those too. ZINTAR_QT=6 ./test.sh does the
+# same against Qt 6, in build-qt6/.
 set -e
 cd "$(dirname "$0")"
 ./scripts/setup.sh
@@ -9,4 +10,8 @@ if [ "${ZINTAR_QT:-5}" = 6 ]; then
 else
     cd build
 fi
-ctest --output-on-failure -j2 "$@"
+if [ "${ZINTAR_LONG_TESTS:-0}" = 1 ]; then
+    ctest --output-on-failure -j2 "$@"
+else
+    ctest --output-on-failure -j2 -LE long "$@"
+fi

@@ -20,10 +20,11 @@ net: serial config base
 tools: base
 sending: tools config base
 script: sending tools config base
+transfer: base
 receive: sending tools serial config base
 plot: sending tools serial config base
-session: net script receive plot sending tools serial config online base
-sessionscript: session net script receive plot sending tools serial config online base
+session: net script transfer receive plot sending tools serial config online base
+sessionscript: session net script transfer receive plot sending tools serial config online base
 ui: config online base
 receiveui: ui receive sending tools serial config online base
 plotui: ui plot sending tools serial config online base
@@ -31,8 +32,8 @@ sendingui: ui sending tools config online base
 toolsui: ui sending tools config online base
 onlineui: ui online config base
 scriptui: ui script sending tools config online base
-mainwindow: scriptui receiveui plotui sendingui toolsui onlineui ui sessionscript session net script receive plot sending tools serial config online base
-app: mainwindow scriptui receiveui plotui sendingui toolsui onlineui ui sessionscript session net script receive plot sending tools serial config online base
+mainwindow: scriptui receiveui plotui sendingui toolsui onlineui ui sessionscript session net script transfer receive plot sending tools serial config online base
+app: mainwindow scriptui receiveui plotui sendingui toolsui onlineui ui sessionscript session net script transfer receive plot sending tools serial config online base
 '
 
 # check ROOT: every #include "folder/..." in ROOT/src against the table; prints the violations.

@@ -11,7 +11,8 @@ set -e
 # pseudo-terminal pairs, a shell behind a pseudo-terminal for the tests of coloured output, and
 # the listener in front of sredird, which serves one connection on its standard input and
 # output) and two independent remote serial port servers, ser2net and sredird.
-NET_TEST_PACKAGES="socat ser2net sredird"
+# lrzsz is the independent peer of the file-transfer tests and benchmark.
+NET_TEST_PACKAGES="socat ser2net sredird lrzsz"
 # clang, its libFuzzer and sanitizer runtimes and llvm-symbolizer build and run the fuzz targets
 # (scripts/fuzz.sh); clang-format-14 checks the layout of the sources (scripts/check-format.sh).
 # The package test checks the Debian package with lintian, renders the manual page with man-db

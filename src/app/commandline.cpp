@@ -2,6 +2,9 @@
 
 #include "base/uilanguage.h"
 #include "serial/myserialportinfo.h"
+#include "transfer/transferkinds.h"
+
+#include <QFileInfo>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +32,11 @@ CommandLine::CommandLine()
       portOption(named({QStringLiteral("port")}, QStringLiteral("NAME"))),
       languageOption(named({QStringLiteral("lang")}, QStringLiteral("zh|en"))),
       listPortsOption(named({QStringLiteral("list-ports")})),
-      scriptOption(named({QStringLiteral("script")}, QStringLiteral("FILE")))
+      scriptOption(named({QStringLiteral("script")}, QStringLiteral("FILE"))),
+      sendOption(named({QStringLiteral("send")}, QStringLiteral("FILE..."))),
+      receiveOption(named({QStringLiteral("receive")}, QStringLiteral("DIR"))),
+      protocolOption(
+          named({QStringLiteral("protocol")}, QStringLiteral("xmodem|xmodem-1k|ymodem|zmodem")))
 {
     addOptions(parser);
 }
@@ -48,6 +55,11 @@ void CommandLine::addOptions(QCommandLineParser &to) const
     to.addOption(described(scriptOption,
                            tr("不开窗口，在 --port 指定的串口上运行这个脚本，日志写到标准输出，"
                               "以脚本的退出码结束")));
+    to.addOption(
+        described(sendOption, tr("不开窗口，用 --protocol 的协议从 --port 的串口发送文件")));
+    to.addOption(described(
+        receiveOption, tr("不开窗口，用 --protocol 的协议从 --port 的串口接收文件到这个文件夹")));
+    to.addOption(described(protocolOption, tr("--send 和 --receive 使用的文件传输协议")));
 }
 
 CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
@@ -67,8 +79,9 @@ CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
         return Error;
     }
     // The parser itself accepts stray words, so an option value typed without its option (or
-    // with a blank in it) would pass unnoticed.
-    if (!parser.positionalArguments().isEmpty()) {
+    // with a blank in it) would pass unnoticed. After --send they are the further files, as a
+    // shell's wildcard gives them.
+    if (!parser.positionalArguments().isEmpty() && !parser.isSet(sendOption)) {
         problem = Problem::StrayArgument;
         problemDetail = parser.positionalArguments().constFirst();
         return Error;
@@ -86,7 +99,51 @@ CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
         problem = Problem::ScriptWithoutPort;
         return Error;
     }
-    return Run;
+    return checkTransfer() ? Run : Error;
+}
+
+bool CommandLine::checkTransfer()
+{
+    if (!asksForTransfer())
+        return true;
+    const QStringList files = parser.values(sendOption) + parser.positionalArguments();
+    TransferProtocol protocol;
+    if (parser.isSet(sendOption) && parser.isSet(receiveOption))
+        problem = Problem::SendAndReceive;
+    else if (!parser.isSet(protocolOption))
+        problem = Problem::TransferWithoutProtocol;
+    else if (!parseTransferProtocol(parser.value(protocolOption), &protocol))
+        problem = Problem::UnknownProtocol;
+    else if (!parser.isSet(sendOption) && !parser.isSet(receiveOption))
+        problem = Problem::TransferWithoutProtocol;
+    else if (parser.value(portOption).isEmpty())
+        problem = Problem::TransferWithoutPort;
+    else if (files.size() > 1
+             && (protocol == TransferProtocol::Xmodem || protocol == TransferProtocol::Xmodem1k))
+        problem = Problem::OneFileOnly;
+    if (problem != Problem::None) {
+        problemDetail = parser.value(protocolOption);
+        return false;
+    }
+    for (const QString &file : files) {
+        const QFileInfo info(file);
+        if (!info.isFile() || !info.isReadable()) {
+            problem = Problem::UnreadableFile;
+            problemDetail = file;
+            return false;
+        }
+    }
+    if (parser.isSet(receiveOption) && !QFileInfo(parser.value(receiveOption)).isDir()) {
+        problem = Problem::NoFolder;
+        problemDetail = parser.value(receiveOption);
+        return false;
+    }
+    return true;
+}
+
+bool CommandLine::asksForTransfer() const
+{
+    return parser.isSet(sendOption) || parser.isSet(receiveOption) || parser.isSet(protocolOption);
 }
 
 StartOptions CommandLine::options() const
@@ -97,6 +154,10 @@ StartOptions CommandLine::options() const
     options.port = parser.value(portOption);
     options.language = languageArgument();
     options.script = parser.value(scriptOption);
+    if (parser.isSet(sendOption))
+        options.sendFiles = parser.values(sendOption) + parser.positionalArguments();
+    options.receiveFolder = parser.value(receiveOption);
+    options.protocol = parser.value(protocolOption);
     return options;
 }
 
@@ -120,6 +181,21 @@ QString CommandLine::errorText() const
         return tr("--lang 只能是 zh 或 en，不能是 %1").arg(problemDetail);
     case Problem::ScriptWithoutPort:
         return tr("--script 需要 --port 指定串口");
+    case Problem::TransferWithoutProtocol:
+        return tr("--send 或 --receive 要和 --protocol 一起使用");
+    case Problem::UnknownProtocol:
+        return tr("--protocol 只能是 xmodem、xmodem-1k、ymodem 或 zmodem，不能是 %1")
+            .arg(problemDetail);
+    case Problem::SendAndReceive:
+        return tr("--send 和 --receive 不能同时使用");
+    case Problem::TransferWithoutPort:
+        return tr("文件传输要用 --port 指定串口");
+    case Problem::OneFileOnly:
+        return tr("%1 一次只能发送一个文件").arg(problemDetail);
+    case Problem::UnreadableFile:
+        return tr("无法读取文件 %1").arg(problemDetail);
+    case Problem::NoFolder:
+        return tr("文件夹不存在：%1").arg(problemDetail);
     }
     return QString();
 }

@@ -13,12 +13,19 @@ struct StartOptions
     QString port;            // --port: the port to select and open at start; empty when not given
     QString language;        // --lang: "zh" or "en"; empty when not given
     QString script;          // --script: a script to run on --port without a window
+    QStringList sendFiles;   // --send: files to send by --protocol, no window
+    QString receiveFolder;   // --receive: the folder to receive into by --protocol, no window
+    QString protocol;        // --protocol: xmodem, xmodem-1k, ymodem or zmodem
+
+    /** A file transfer without a window, not the terminal. */
+    bool isTransfer() const { return !sendFiles.isEmpty() || !receiveFolder.isEmpty(); }
 };
 
 /**
  * The program's command line: -h/--help, -v/--version, --config FILE, --user-config,
- * --port NAME, --lang zh|en, --list-ports and --script FILE (with --port: runs the script with no
- * window). Every option is described in the manual page too
+ * --port NAME, --lang zh|en, --list-ports, --script FILE (with --port: runs the script with no
+ * window), and a transfer without a window: --send FILE... or --receive DIR with --protocol NAME.
+ * Every option is described in the manual page too
  * (packaging/linux/zintar.1.in), which the test test_manpage holds in step with --help. Help,
  * version and the port list need no window, so they are looked for before the application object of
  * the window exists; the rest is read from the arguments that application object leaves (without
@@ -51,6 +58,11 @@ public:
     QString languageArgument() const;
     /** After parse() returned Error: what was wrong, one line. */
     QString errorText() const;
+    /**
+     * After any parse(): the arguments ask for a file transfer without a window, so a mistake
+     * in them ends the process with 2, as a script expects of a transfer program.
+     */
+    bool asksForTransfer() const;
 
     /**
      * Prints the help text (a message box where Windows gives the program no console) and ends
@@ -73,8 +85,17 @@ private:
         StrayArgument,
         TwoConfigPlaces,
         UnknownLanguage,
-        ScriptWithoutPort
+        ScriptWithoutPort,
+        TransferWithoutProtocol,
+        UnknownProtocol,
+        SendAndReceive,
+        TransferWithoutPort,
+        OneFileOnly,
+        UnreadableFile,
+        NoFolder,
     };
+    /** Checks --send, --receive and --protocol together. */
+    bool checkTransfer();
 
     /** Adds every option, described in the language installed now. */
     void addOptions(QCommandLineParser &to) const;
@@ -88,6 +109,9 @@ private:
     const QCommandLineOption languageOption;
     const QCommandLineOption listPortsOption;
     const QCommandLineOption scriptOption;
+    const QCommandLineOption sendOption;
+    const QCommandLineOption receiveOption;
+    const QCommandLineOption protocolOption;
     Problem problem = Problem::None;
     QString problemDetail;
 };

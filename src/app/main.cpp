@@ -5,6 +5,7 @@
 #include "base/globals.h"
 #include "serial/myserialportinfo.h"
 #include "app/processtuning.h"
+#include "app/transferrun.h"
 #include "base/qtcompat.h"
 #include "base/translation.h"
 #include "base/uilanguage.h"
@@ -18,6 +19,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 
 #ifdef Q_OS_LINUX
 #include "serial/portplacewatcher.h"
@@ -51,6 +53,29 @@ void reportCommandLineError(const QString &error, bool inWindow);
 
 // A script run needs no window either, so no display: it runs (or its command-line mistake is
 // told) before the window's application object exists. Returns false when the run is not one.
+bool runScriptIfAsked(CommandLine &commandLine, int &argc, char *argv[], int &exitCode);
+
+// A transfer without a window needs no display either: it runs on a core application object,
+// and a mistake in its arguments ends it with 2, as scripts expect of a transfer program.
+void runTransferWithoutWindow(CommandLine &commandLine, int &argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine::Outcome outcome = commandLine.parse(arguments);
+    if (!commandLine.asksForTransfer())
+        return;
+    QCoreApplication app(argc, argv);
+    useUiLanguage(chooseUiLanguage(systemLocaleName(), commandLine.languageArgument(), QString()));
+    if (outcome != CommandLine::Run) {
+        reportCommandLineError(commandLine.errorText(), false);
+        std::exit(2);
+    }
+    const StartOptions options = commandLine.options();
+    useUtf8ForLocalText();
+    std::exit(runTransfer(options));
+}
+
 bool runScriptIfAsked(CommandLine &commandLine, int &argc, char *argv[], int &exitCode)
 {
     QStringList arguments;
@@ -97,6 +122,7 @@ int main(int argc, char *argv[])
     int scriptExitCode = 0;
     if (runScriptIfAsked(commandLine, argc, argv, scriptExitCode))
         return scriptExitCode;
+    runTransferWithoutWindow(commandLine, argc, argv);
 
     QApplication app(argc, argv);
     // Without Qt's own options (-platform, -style), which the application object has taken.

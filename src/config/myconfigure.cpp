@@ -74,6 +74,7 @@ void MyConfigure::resetCheckOptDefaults()
     filterStr.clear();
     autoSendInterval = 1000;
     appendCheck = AppendCheck::None;
+    zmodemAutoStart = true;
 }
 
 void MyConfigure::resetAllDefaults()
@@ -337,6 +338,7 @@ void MyConfigure::readCheckOptSection(const QJsonObject &opt)
                            : 1000.0f;
     // A number that is not 0, 1 or 2 (or no number at all) appends nothing.
     appendCheck = appendCheckFromStored(intOr(opt, QStringLiteral("appendCheck"), 0));
+    zmodemAutoStart = boolOr(opt, QStringLiteral("zmodemAutoStart"), true);
 }
 
 void MyConfigure::writeConfigFile()
@@ -407,6 +409,7 @@ void MyConfigure::rebuildCheckOptSection()
     // The file holds whole milliseconds; the cast truncates toward zero (333.33 is kept as 333).
     opt.insert(QStringLiteral("autoSendInterval"), static_cast<int>(autoSendInterval));
     opt.insert(QStringLiteral("appendCheck"), int(appendCheck));
+    opt.insert(QStringLiteral("zmodemAutoStart"), zmodemAutoStart);
     rootObject.insert(QStringLiteral("checkOpt"), opt);
 }
 

@@ -74,6 +74,9 @@ public:
     bool autoSplitFrame = true;
     /** The check appended to every hexadecimal send; stored as 0, 1 or 2. */
     AppendCheck appendCheck = AppendCheck::None;
+    // A ZMODEM send that the device starts (its "sz") is received at once; saved with
+    // saveCheckOptConfig().
+    bool zmodemAutoStart = true;
 
     QList<AutoReplyCfg> autoReply;
     QList<MultiSendCfg> multiSend;

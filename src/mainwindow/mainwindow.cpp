@@ -94,6 +94,7 @@ MainWindow::MainWindow(QWidget *parent, const OnlineDelays &onlineDelays)
     restoreOptions();
     createPlotAction();
     createScriptAction();
+    createTransferAction();
     setUpRecvArea();
     setUpSendBox();
 

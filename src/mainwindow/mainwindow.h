@@ -13,6 +13,9 @@
 #include <QTimer>
 
 #include <cstdint>
+
+class TransferProgressWindow;
+struct TransferRequest;
 #include <memory>
 
 struct MainWindowUi;
@@ -233,6 +236,13 @@ private:
     void fileSendEnded(qint64 sent, qint64 total, const QString &failure, bool cancelled);
     void endFileSendView();
 
+    // File transfers (filetransfer.cpp).
+    void createTransferAction();
+    void openTransferDialog();
+    void startTransfer(const TransferRequest &request);
+    void watchForZmodemStart(const Frame &frame);
+    QString transferFolderOrDefault() const;
+
     // Construction steps of the secondary windows and services (one file each).
     void applyStyleSheet();
     void createHelpWindow();
@@ -298,6 +308,10 @@ private:
     QAction *scriptAction = nullptr;
     SessionScriptPort *scriptPort = nullptr; // the script window's way to the session
     ScriptForm *scriptForm = nullptr;
+    QAction *transferAction = nullptr;
+    QPointer<TransferProgressWindow> transferWindow;
+    QString transferFolder; // where this run received last
+    QByteArray zmodemTail;  // the end of the last received frame, for a header split in two
 
     QString adTitle;
     QString adAddress;

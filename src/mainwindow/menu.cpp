@@ -1,6 +1,6 @@
 // The more menu and what it opens: the multi-send window, the checksum tool box, the help
 // window and, from its list of later functions, the highlight rules window; the script window
-// comes from its own file.
+// and the file transfer come from their own files.
 
 #include "mainwindow/mainwindow.h"
 
@@ -11,6 +11,7 @@
 #include "ui/helpform.h"
 #include "ui/moremenuform.h"
 
+#include <QMenu>
 #include <QDebug>
 #include <QMenu>
 
@@ -42,6 +43,7 @@ void MainWindow::on_moreFunctionBtn_clicked()
             moreMenuForm->close();
             showHighlightRulesWindow();
         });
+        moreMenuForm->moreFunctionsMenu()->addAction(transferAction);
     }
     MoreMenuForm *menu = moreMenuForm;
     // Its bottom-right corner sits 2 x s left of the window's right edge, its top 258 x s above

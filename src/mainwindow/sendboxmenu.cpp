@@ -38,6 +38,7 @@ void MainWindow::showSendBoxMenu(const QPoint &pos)
     menu->addSeparator();
     QAction *sendFileAction = menu->addAction(tr("发送文件…"));
     connect(sendFileAction, &QAction::triggered, this, &MainWindow::chooseAndSendFile);
+    menu->addAction(transferAction);
 
     QMenu *checkMenu = menu->addMenu(tr("发送时追加校验"));
     auto *choices = new QActionGroup(checkMenu);

@@ -86,6 +86,46 @@
         <source>--script 需要 --port 指定串口</source>
         <translation>--script needs --port to name the port</translation>
     </message>
+    <message>
+        <source>不开窗口，用 --protocol 的协议从 --port 的串口发送文件</source>
+        <translation>Send files over the --port port by the --protocol protocol, without a window</translation>
+    </message>
+    <message>
+        <source>不开窗口，用 --protocol 的协议从 --port 的串口接收文件到这个文件夹</source>
+        <translation>Receive files over the --port port by the --protocol protocol into this folder, without a window</translation>
+    </message>
+    <message>
+        <source>--send 和 --receive 使用的文件传输协议</source>
+        <translation>The file-transfer protocol of --send and --receive</translation>
+    </message>
+    <message>
+        <source>--send 或 --receive 要和 --protocol 一起使用</source>
+        <translation>--send or --receive must go with --protocol</translation>
+    </message>
+    <message>
+        <source>--protocol 只能是 xmodem、xmodem-1k、ymodem 或 zmodem，不能是 %1</source>
+        <translation>--protocol must be xmodem, xmodem-1k, ymodem or zmodem, not %1</translation>
+    </message>
+    <message>
+        <source>--send 和 --receive 不能同时使用</source>
+        <translation>--send and --receive cannot be used together</translation>
+    </message>
+    <message>
+        <source>文件传输要用 --port 指定串口</source>
+        <translation>A file transfer needs the port given by --port</translation>
+    </message>
+    <message>
+        <source>%1 一次只能发送一个文件</source>
+        <translation>%1 sends one file at a time</translation>
+    </message>
+    <message>
+        <source>无法读取文件 %1</source>
+        <translation>Cannot read the file %1</translation>
+    </message>
+    <message>
+        <source>文件夹不存在：%1</source>
+        <translation>No such folder: %1</translation>
+    </message>
 </context>
 <context>
     <name>DeviceHolders</name>
@@ -479,6 +519,30 @@ Time left %4</translation>
     <message>
         <source>高亮规则</source>
         <translation>Highlight rules</translation>
+    </message>
+    <message>
+        <source>文件传输</source>
+        <translation>File transfer</translation>
+    </message>
+    <message>
+        <source>正在传输</source>
+        <translation>A transfer is running</translation>
+    </message>
+    <message>
+        <source>文件传输开始：%1 发送 %2</source>
+        <translation>File transfer started: %1 sending %2</translation>
+    </message>
+    <message>
+        <source>文件传输开始：%1 接收到 %2</source>
+        <translation>File transfer started: %1 receiving into %2</translation>
+    </message>
+    <message>
+        <source>%1 发送</source>
+        <translation>%1 send</translation>
+    </message>
+    <message>
+        <source>%1 接收</source>
+        <translation>%1 receive</translation>
     </message>
 </context>
 <context>
@@ -1120,6 +1184,10 @@ log(expect(/PONG/, 1000));</translation>
         <source>正在传输</source>
         <translation>A transfer is running</translation>
     </message>
+    <message>
+        <source>已取消</source>
+        <translation>Cancelled</translation>
+    </message>
 </context>
 <context>
     <name>ToolBoxForm</name>
@@ -1154,6 +1222,199 @@ log(expect(/PONG/, 1000));</translation>
     <message>
         <source>发送顺序：%1</source>
         <translation>Wire order: %1</translation>
+    </message>
+</context>
+<context>
+    <name>TransferText</name>
+    <message>
+        <source>已取消</source>
+        <translation>Cancelled</translation>
+    </message>
+    <message>
+        <source>对方取消了传输</source>
+        <translation>the other side cancelled</translation>
+    </message>
+    <message>
+        <source>对方无响应</source>
+        <translation>no answer from the other side</translation>
+    </message>
+    <message>
+        <source>重试次数过多</source>
+        <translation>too many retries</translation>
+    </message>
+    <message>
+        <source>对方不合协议</source>
+        <translation>the other side broke the protocol</translation>
+    </message>
+    <message>
+        <source>文件无法读写</source>
+        <translation>a file could not be read or written</translation>
+    </message>
+    <message>
+        <source>文件传输完成：%1 字节，用时 %2 秒</source>
+        <translation>File transfer complete: %1 bytes in %2 s</translation>
+    </message>
+    <message>
+        <source>文件传输失败：%1，%2 字节，用时 %3 秒</source>
+        <translation>File transfer failed: %1, %2 bytes in %3 s</translation>
+    </message>
+    <message>
+        <source>，重试 %1 次</source>
+        <translation>, %1 retries</translation>
+    </message>
+    <message>
+        <source>，未收完的部分在 %1</source>
+        <translation>, the incomplete part is in %1</translation>
+    </message>
+    <message>
+        <source>，XMODEM 文件末尾保留了发送方的填充</source>
+        <translation>, the XMODEM file keeps the sender's padding at its end</translation>
+    </message>
+    <message>
+        <source>%1：%2 字节，%3 字节/秒，重试 %4 次</source>
+        <translation>%1: %2 bytes, %3 bytes/s, %4 retries</translation>
+    </message>
+    <message>
+        <source>，还需 %1 秒</source>
+        <translation>, %1 s left</translation>
+    </message>
+    <message>
+        <source>%1打开失败：%2</source>
+        <translation>%1 failed to open: %2</translation>
+    </message>
+    <message>
+        <source>连接断开：%1</source>
+        <translation>Connection lost: %1</translation>
+    </message>
+    <message>
+        <source>%1 接收到 %2</source>
+        <translation>%1 receiving into %2</translation>
+    </message>
+    <message>
+        <source>%1 发送 %2 个文件</source>
+        <translation>%1 sending %2 file(s)</translation>
+    </message>
+</context>
+<context>
+    <name>TransferDialog</name>
+    <message>
+        <source>文件传输</source>
+        <translation>File transfer</translation>
+    </message>
+    <message>
+        <source>发送</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>接收</source>
+        <translation>Receive</translation>
+    </message>
+    <message>
+        <source>选择文件…</source>
+        <translation>Choose files…</translation>
+    </message>
+    <message>
+        <source>选择文件夹…</source>
+        <translation>Choose folder…</translation>
+    </message>
+    <message>
+        <source>设备开始 ZMODEM 发送时自动接收</source>
+        <translation>Receive by itself when the device starts a ZMODEM send</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>协议</source>
+        <translation>Protocol</translation>
+    </message>
+    <message>
+        <source>方向</source>
+        <translation>Direction</translation>
+    </message>
+    <message>
+        <source>发送的文件</source>
+        <translation>Files to send</translation>
+    </message>
+    <message>
+        <source>接收到</source>
+        <translation>Receive into</translation>
+    </message>
+    <message>
+        <source>选择要发送的文件</source>
+        <translation>Choose the files to send</translation>
+    </message>
+    <message>
+        <source>选择接收文件夹</source>
+        <translation>Choose the folder to receive into</translation>
+    </message>
+    <message>
+        <source>XMODEM 一次只能发送一个文件</source>
+        <translation>XMODEM sends one file at a time</translation>
+    </message>
+    <message>
+        <source>XMODEM 不传文件名和大小：收到的文件名为 xmodem.bin，末尾保留发送方的填充</source>
+        <translation>XMODEM carries no name or size: the file received is xmodem.bin and keeps the sender's padding at its end</translation>
+    </message>
+</context>
+<context>
+    <name>TransferProgressWindow</name>
+    <message>
+        <source>取消传输</source>
+        <translation>Cancel transfer</translation>
+    </message>
+    <message>
+        <source>文件</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>已传</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>速度</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>剩余时间</source>
+        <translation>Time left</translation>
+    </message>
+    <message>
+        <source>重试</source>
+        <translation>Retries</translation>
+    </message>
+    <message>
+        <source>%1 (%2/%3)</source>
+        <translation>%1 (%2/%3)</translation>
+    </message>
+    <message>
+        <source>%1 / %2 字节</source>
+        <translation>%1 / %2 bytes</translation>
+    </message>
+    <message>
+        <source>%1 字节</source>
+        <translation>%1 bytes</translation>
+    </message>
+    <message>
+        <source>%1 字节/秒</source>
+        <translation>%1 bytes/s</translation>
+    </message>
+    <message>
+        <source>%1 秒</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>未知</source>
+        <translation>unknown</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
     </message>
 </context>
 <context>

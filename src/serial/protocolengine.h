@@ -26,6 +26,10 @@ public:
     virtual void received(const QByteArray &bytes) = 0;
     /** The link is closing or gone: the engine stops; finished() need not follow. */
     virtual void abort() {}
+    /** The user stops the engine: it sends its protocol's abort, then finished(). */
+    virtual void cancel() { abort(); }
+    /** The link has sent count more of the bytes the engine asked for (paces a streamer). */
+    virtual void written(qint64 count) { Q_UNUSED(count) }
 
 signals:
     /** Bytes for the link. */

@@ -310,6 +310,8 @@ void SpWork::cancelFileSend()
 void SpWork::onBytesWritten(qint64 count)
 {
     const qint64 fromFile = ledger.written(count);
+    if (engine)
+        engine->written(count - fromFile);
     if (!fileJob)
         return;
     fileJob->written(fromFile);
@@ -372,6 +374,16 @@ void SpWork::takeOver(ProtocolEngine *taker)
     connect(taker, &ProtocolEngine::report, this, &SpWork::engineReport);
     connect(taker, &ProtocolEngine::finished, this, &SpWork::releaseEngine);
     taker->start();
+}
+
+void SpWork::cancelEngine()
+{
+    if (!engine)
+        return;
+    engine->cancel();
+    // One that does not finish by itself when cancelled is let go all the same.
+    if (engine)
+        releaseEngine(tr("已取消"));
 }
 
 void SpWork::releaseEngine(const QString &failure)

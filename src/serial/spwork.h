@@ -149,6 +149,8 @@ public slots:
      * refused, with engineFinished(), while the link is closed or another engine holds it.
      */
     void takeOver(ProtocolEngine *engine);
+    /** The user stops the engine holding the stream, if any. */
+    void cancelEngine();
 
 private:
     bool openTaken();

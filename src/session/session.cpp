@@ -118,6 +118,7 @@ void Session::startWorker(const PortParams &params)
         if (generation == workerGeneration)
             emit notice(text);
     });
+    connect(this, &Session::spCancelEngine, worker, &SpWork::cancelEngine);
     connect(worker, &SpWork::engineReport, this, [this, generation](const QString &text) {
         if (generation == workerGeneration)
             showEngineReport(text);
@@ -301,7 +302,9 @@ bool Session::send(const QByteArray &bytes, SendOrigin origin)
 
 bool Session::sendShown(const QByteArray &bytes, SendOrigin origin, const QByteArray &shownBytes)
 {
-    if (!portOpen)
+    // While an engine holds the link, anything else on the line would break its protocol:
+    // timed sends, rows and replies wait, as typed text does.
+    if (!portOpen || takenOver)
         return false;
     const Frame shown{frameTimeNow(), Frame::Sent, shownBytes};
     if (receiver)
@@ -367,7 +370,7 @@ void Session::checkAutoReply(const QByteArray &frame)
 
 bool Session::sendFile(const QString &path, qint64 size, const QString &shownText)
 {
-    if (!portOpen || fileSend.active)
+    if (!portOpen || fileSend.active || takenOver)
         return false;
     fileSend = FileSendState();
     fileSend.active = true;
@@ -441,6 +444,12 @@ void Session::takeOver(ProtocolEngine *engine)
     engine->setParent(nullptr);
     engine->moveToThread(&workerThread);
     emit spTakeOver(engine);
+}
+
+void Session::cancelTakeOver()
+{
+    if (takenOver)
+        emit spCancelEngine();
 }
 
 void Session::showEngineReport(const QString &text)

@@ -100,7 +100,7 @@ public:
     // ---- Sending --------------------------------------------------------------------------
     /**
      * Shows shownText as a sent frame, writes bytes, counts them. Does nothing (false) while the
-     * link is closed.
+     * link is closed or an engine holds it.
      */
     bool send(const QByteArray &bytes, SendOrigin origin, const QString &shownText);
     /** The same, showing the bytes themselves (binary ones too, which no text holds). */
@@ -147,6 +147,8 @@ public:
      */
     void takeOver(ProtocolEngine *engine);
     bool isTakenOver() const { return takenOver; }
+    /** The user stops the engine: it sends its protocol's abort and finishes. */
+    void cancelTakeOver();
 
 signals:
     // To the worker (queued); one set per worker.
@@ -163,6 +165,7 @@ signals:
     void spLineSettings(QString baudrate, QString dataBits, QString stopBits, QString parity,
                         QString hwFlowCtr);
     void spPurge();
+    void spCancelEngine();
 
     /** What the open link tells the user in passing (a client came or was turned away). */
     void notice(QString text);

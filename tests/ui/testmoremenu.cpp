@@ -291,7 +291,8 @@ void TestMoreMenu::menuGeometry()
     QStringList listed;
     for (const QAction *action : menu->moreFunctionsMenu()->actions())
         listed << action->text();
-    QCOMPARE(listed, (QStringList{QStringLiteral("脚本…"), QStringLiteral("高亮规则")}));
+    QCOMPARE(listed, (QStringList{QStringLiteral("脚本…"), QStringLiteral("高亮规则"),
+                                  QStringLiteral("文件传输")}));
     MoreMenuForm bare(1.0f, nullptr);
     bare.show();
     QVERIFY(!bare.findChild<QToolButton *>(QStringLiteral("moreFunctionsBtn"))->isVisible());

@@ -1,7 +1,7 @@
 #!/bin/sh
-# Installs what is missing, builds, and runs every test but the long ones (CTest label "long",
-# minutes each); ZINTAR_LONG_TESTS=1 ./test.sh runs those too. ZINTAR_QT=6 ./test.sh does the
-# same against Qt 6, in build-qt6/.
+# Installs what is missing, builds, and runs every test. ZINTAR_QT=6 ./test.sh does the same
+# against Qt 6, in build-qt6/. ZINTAR_SKIP_LONG_TESTS=1 leaves out the tests labelled "long"
+# (minutes each), as CI does for now.
 set -e
 cd "$(dirname "$0")"
 ./scripts/setup.sh
@@ -10,8 +10,8 @@ if [ "${ZINTAR_QT:-5}" = 6 ]; then
 else
     cd build
 fi
-if [ "${ZINTAR_LONG_TESTS:-0}" = 1 ]; then
-    ctest --output-on-failure -j2 "$@"
-else
+if [ "${ZINTAR_SKIP_LONG_TESTS:-0}" = 1 ]; then
     ctest --output-on-failure -j2 -LE long "$@"
+else
+    ctest --output-on-failure -j2 "$@"
 fi

@@ -4,13 +4,17 @@
 // named thread, the resident memory, and the device side's write loop.
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QMap>
 #include <QString>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -82,6 +86,36 @@ inline bool writeAll(int fd, const char *data, size_t size)
         size -= size_t(n);
     }
     return true;
+}
+
+/**
+ * Runs the event loop until done() holds or timeoutMs have passed, asking every pollMs; true when
+ * done. The thread sleeps in between. (QCoreApplication::processEvents(flags, maxtime) drops
+ * WaitForMoreEvents and so spins a core, which a figure would then count as the program's.)
+ */
+inline bool waitUntil(const std::function<bool()> &done, int timeoutMs, int pollMs = 5)
+{
+    if (done())
+        return true;
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer ask;
+    QObject::connect(&ask, &QTimer::timeout, &loop, [&] {
+        if (done() || clock.elapsed() >= timeoutMs)
+            loop.quit();
+    });
+    ask.start(pollMs);
+    loop.exec();
+    return done();
+}
+
+/** Runs the event loop for ms milliseconds, sleeping while nothing happens. */
+inline void runEventsFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 } // namespace bench

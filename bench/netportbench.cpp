@@ -80,15 +80,6 @@ void selectAndOpen(MainWindow &window, const QString &entry)
     }
 }
 
-bool waitUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return done();
-}
-
 void closePort(MainWindow &window)
 {
     if (window.portOpen || window.session().isReconnecting())
@@ -104,7 +95,7 @@ double readThroughWindow(MainWindow &window, const QString &entry, qint64 total,
     QElapsedTimer clock;
     clock.start();
     selectAndOpen(window, entry);
-    const bool ok = waitUntil(
+    const bool ok = bench::waitUntil(
         [&] {
             window.flushPendingFrames();
             return takenIn(window) >= total;
@@ -177,13 +168,13 @@ double readSerialBurst(MainWindow &window, const QString &entry, PtyPair &device
 {
     window.findChild<QPushButton *>("recvClearBtn")->click();
     selectAndOpen(window, entry);
-    if (!waitUntil([&] { return window.portOpen; }, 15000))
+    if (!bench::waitUntil([&] { return window.portOpen; }, 15000))
         return -1;
     const double cpu0 = bench::processCpuSeconds();
     QElapsedTimer clock;
     clock.start();
     const pid_t child = startBurstDevice(device.masterFd(), file);
-    const bool ok = waitUntil(
+    const bool ok = bench::waitUntil(
         [&] {
             window.flushPendingFrames();
             return takenIn(window) >= total;
@@ -208,14 +199,14 @@ Paced readPaced(MainWindow &window, const QString &entry, PtyPair &device, int s
 {
     Paced p;
     selectAndOpen(window, entry);
-    if (!waitUntil([&] { return window.portOpen; }, 15000))
+    if (!bench::waitUntil([&] { return window.portOpen; }, 15000))
         return p;
     const qint64 total = PACED_BYTES_PER_SECOND * seconds;
     const double cpu0 = bench::processCpuSeconds();
     QElapsedTimer clock;
     clock.start();
     const pid_t child = startPacedDevice(device.masterFd(), total);
-    waitUntil(
+    bench::waitUntil(
         [&] {
             window.flushPendingFrames();
             return takenIn(window) >= total;

@@ -265,14 +265,10 @@ struct Fixture
     }
 };
 
-bool openPort(QApplication &app, MainWindow &window)
+bool openPort(MainWindow &window)
 {
     window.findChild<QPushButton *>("openCloseComBtn")->click();
-    QElapsedTimer wait;
-    wait.start();
-    while (!window.portOpen && wait.elapsed() < 5000)
-        app.processEvents(QEventLoop::WaitForMoreEvents, 100);
-    return window.portOpen;
+    return bench::waitUntil([&] { return window.portOpen; }, 5000);
 }
 
 // Runs the device until the window has taken `bytes`; returns the window thread's CPU seconds
@@ -289,7 +285,7 @@ struct StreamCost
     qint64 plotPoints = 0; // in series 1
 };
 
-StreamCost stream(QApplication &app, Fixture &f, bool plotShown, qint64 bytes,
+StreamCost stream(Fixture &f, bool plotShown, qint64 bytes,
                   const std::function<pid_t(int)> &startDevice)
 {
     MainWindow window;
@@ -300,15 +296,12 @@ StreamCost stream(QApplication &app, Fixture &f, bool plotShown, qint64 bytes,
         window.showPlotWindow();
         window.findChild<PlotCanvas *>()->installEventFilter(&counter);
     }
-    if (!openPort(app, window)) {
+    if (!openPort(window)) {
         std::fprintf(stderr, "could not open %s\n", qPrintable(f.pty.slavePath()));
         std::exit(1);
     }
     // The windows are shown and painted for the first time before anything is measured.
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 500)
-        app.processEvents(QEventLoop::WaitForMoreEvents, 50);
+    bench::runEventsFor(500);
     // How long the window stops answering: how late a 10 ms timer fires.
     QElapsedTimer tick;
     qint64 worstStall = 0;
@@ -328,8 +321,7 @@ StreamCost stream(QApplication &app, Fixture &f, bool plotShown, qint64 bytes,
     QElapsedTimer wall;
     wall.start();
     const pid_t device = startDevice(f.pty.masterFd());
-    while (bytesTaken(window) < bytes && wall.elapsed() < 600000)
-        app.processEvents(QEventLoop::WaitForMoreEvents, 100);
+    bench::waitUntil([&] { return bytesTaken(window) >= bytes; }, 600000);
     window.flushPendingFrames();
     probe.stop();
     StreamCost cost;
@@ -362,7 +354,7 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-void runPaced(QApplication &app, Fixture &f, int seconds, int reps)
+void runPaced(Fixture &f, int seconds, int reps)
 {
     long lines = long(LINES_PER_SECOND) * seconds;
     qint64 bytes = 0;
@@ -375,7 +367,7 @@ void runPaced(QApplication &app, Fixture &f, int seconds, int reps)
                 && qgetenv("BENCH_PLOT_ONLY") != (shown ? "shown" : "closed"))
                 continue;
             const StreamCost cost = stream(
-                app, f, shown, bytes, [seconds](int fd) { return startPacedDevice(fd, seconds); });
+                f, shown, bytes, [seconds](int fd) { return startPacedDevice(fd, seconds); });
             share[shown].push_back(100 * cost.cpu / cost.wall);
             std::printf("paced %d: %d series x %d points/s for %.1f s through the window, plot "
                         "%s: window thread %.3f CPU s = %.2f %% of a core",
@@ -398,7 +390,7 @@ void runPaced(QApplication &app, Fixture &f, int seconds, int reps)
                 median(share[0]), median(share[1]), median(paint), median(reader));
 }
 
-void runBurst(QApplication &app, Fixture &f, int mib, int reps)
+void runBurst(Fixture &f, int mib, int reps)
 {
     const qint64 bytes = readingBlock(1024 * 1024, nullptr).size() * qint64(mib);
     std::vector<double> cpu[2], wall[2];
@@ -406,7 +398,7 @@ void runBurst(QApplication &app, Fixture &f, int mib, int reps)
     for (int rep = 0; rep < reps; ++rep) {
         for (const bool open : {false, true}) {
             const StreamCost cost =
-                stream(app, f, open, bytes, [mib](int fd) { return startBurstDevice(fd, mib); });
+                stream(f, open, bytes, [mib](int fd) { return startBurstDevice(fd, mib); });
             cpu[open].push_back(cost.cpu);
             wall[open].push_back(cost.wall);
             points = std::max(points, cost.plotPoints);
@@ -463,8 +455,8 @@ int main(int argc, char *argv[])
         runAlone(app, alone);
     Fixture f;
     if (paced > 0)
-        runPaced(app, f, paced, reps);
+        runPaced(f, paced, reps);
     if (burst > 0)
-        runBurst(app, f, burst, reps);
+        runBurst(f, burst, reps);
     return 0;
 }

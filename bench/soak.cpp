@@ -143,16 +143,16 @@ int main(int argc, char *argv[])
     };
     report(0);
     int minute = 0;
-    while (recvCount->text().toLongLong() < expected && wall.elapsed() < 60000 * (minutes + 1)) {
-        app.processEvents(QEventLoop::WaitForMoreEvents, 100);
-        if (wall.elapsed() >= 60000 * (minute + 1))
-            report(++minute);
-    }
+    bench::waitUntil(
+        [&] {
+            if (wall.elapsed() >= 60000 * (minute + 1))
+                report(++minute);
+            return recvCount->text().toLongLong() >= expected;
+        },
+        60000 * (minutes + 1), 100);
     int status = 0;
     waitpid(device, &status, 0);
-    const qint64 quietFrom = wall.elapsed();
-    while (wall.elapsed() - quietFrom < 500)
-        app.processEvents(QEventLoop::WaitForMoreEvents, 50);
+    bench::runEventsFor(500);
     window.flushPendingFrames();
     report(minute + 1);
     // Closing the box closes the file, so every byte is on disk before it is hashed.

@@ -1,10 +1,13 @@
 #include "serial/linereader.h"
 
 #ifdef Q_OS_UNIX
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <time.h>
 #include <unistd.h>
 #endif
 
@@ -78,14 +81,30 @@ QString LineReader::why() const
     return endReason;
 }
 
+qint64 LineReader::steadyNowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 void LineReader::run()
 {
 #ifdef Q_OS_UNIX
+    pthread_setname_np(pthread_self(), "serial reader");
     // On the heap: a thread's stack is no place for a buffer this size.
     std::vector<char> buffer(READ_SIZE);
     for (;;) {
+        tellIfDue();
         pollfd watched[2] = {{fd, POLLIN, 0}, {wakeRead, POLLIN, 0}};
-        if (::poll(watched, 2, -1) < 0) {
+        timespec wait{};
+        if (tellOwed) {
+            const qint64 left = std::max<qint64>(0, toldAtUs + BATCH_US - steadyNowUs());
+            wait.tv_sec = time_t(left / 1000000);
+            wait.tv_nsec = long(left % 1000000) * 1000;
+        }
+        const int ready = ::ppoll(watched, 2, tellOwed ? &wait : nullptr, nullptr);
+        if (ready < 0) {
             if (errno == EINTR)
                 continue;
             end(QString::fromLocal8Bit(strerror(errno)));
@@ -93,6 +112,8 @@ void LineReader::run()
         }
         if (watched[1].revents != 0)
             return;
+        if (ready == 0)
+            continue; // the owed telling is due
         const bool hungUp = (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
         const ssize_t n = ::read(fd, buffer.data(), buffer.size());
         if (n > 0) {
@@ -126,7 +147,20 @@ void LineReader::push(const char *data, int size)
         batchBytes += size;
     }
     if (first)
-        arrived();
+        tellOwed = true;
+    tellIfDue();
+}
+
+void LineReader::tellIfDue()
+{
+    if (!tellOwed)
+        return;
+    const qint64 now = steadyNowUs();
+    if (now - toldAtUs < BATCH_US)
+        return;
+    toldAtUs = now;
+    tellOwed = false;
+    arrived();
 }
 
 void LineReader::end(const QString &reason)

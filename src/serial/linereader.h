@@ -18,7 +18,10 @@
  * notifier, timers and queued events between two reads.
  *
  * The owner is told (arrived(), called on the reading thread) when a batch starts, not for every
- * chunk, so a busy line costs one wake-up of the owner per batch it takes. A read that finds
+ * chunk. A chunk after a quiet spell is told at once; while chunks keep coming the owner is told
+ * at most every BATCH_US, so a fast line costs the owner one wake-up per batch of dozens of
+ * chunks, not one per read. The chunks keep their own times, so frames are still cut where the
+ * line paused, however late the owner takes them. A read that finds
  * nothing (another program took the bytes first) is "no data yet"; only a hang-up or a failing
  * read ends the loop, and the end is kept after the last chunk for the owner to see.
  *
@@ -33,6 +36,12 @@ public:
 
     /** Bytes one read asks for: far beyond what a tty hands over at once, so never the limit. */
     static constexpr int READ_SIZE = 64 * 1024;
+    /**
+     * Shortest time between two tellings of the owner while bytes keep coming. Far below the
+     * worker's idle flush (15 ms), which a telling restarts: an owed telling always comes before
+     * that flush could cut a frame the waiting chunk belongs to.
+     */
+    static constexpr qint64 BATCH_US = 2000;
 
     /** The monotonic millisecond clock the chunks are timed with. */
     static qint64 steadyNowMs()
@@ -66,12 +75,18 @@ private:
     void run();
     void push(const char *data, int size);
     void end(const QString &reason);
+    void tellIfDue();
+    static qint64 steadyNowUs();
 
     int fd;
     std::function<void()> arrived;
     int wakeRead = -1;
     int wakeWrite = -1;
     std::thread thread;
+    // The reading thread's own: when the owner was last told, and whether a batch began since
+    // without the owner being told.
+    qint64 toldAtUs = 0;
+    bool tellOwed = false;
 
     mutable std::mutex lock; // guards what follows
     std::vector<Chunk> batch;

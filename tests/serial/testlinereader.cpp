@@ -1,0 +1,138 @@
+#include "serial/linereader.h"
+
+#include "common/ptypair.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <chrono>
+#include <mutex>
+#include <fcntl.h>
+#include <unistd.h>
+
+// The reading thread against a real pseudo-terminal: the test writes as the device on the
+// master side and takes what the reader kept, as the serial connection does.
+class TestLineReader : public QObject
+{
+    Q_OBJECT
+
+    struct Reading
+    {
+        PtyPair pty;
+        int fd = -1;
+        std::unique_ptr<LineReader> reader;
+        // What the owner does when told, as the serial connection does: take everything.
+        bool takeWhenTold = false;
+        std::mutex lock;
+        std::vector<qint64> toldAtUs;
+        QByteArray taken;
+
+        Reading()
+        {
+            // The reader wants a descriptor of its own that never blocks, as the port's is.
+            fd = ::open(pty.slavePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            reader = std::make_unique<LineReader>(fd, [this] {
+                const std::lock_guard<std::mutex> hold(lock);
+                toldAtUs.push_back(nowUs());
+                if (takeWhenTold) {
+                    for (const LineReader::Chunk &chunk : reader->take())
+                        taken += chunk.bytes;
+                }
+            });
+        }
+        ~Reading()
+        {
+            reader.reset();
+            if (fd >= 0)
+                ::close(fd);
+        }
+        static qint64 nowUs()
+        {
+            return std::chrono::duration_cast<std::chrono::microseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        }
+        void write(const QByteArray &bytes)
+        {
+            QCOMPARE(::write(pty.masterFd(), bytes.constData(), size_t(bytes.size())),
+                     ssize_t(bytes.size()));
+        }
+        QByteArray takenSoFar()
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            return taken;
+        }
+        int tellings()
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            return int(toldAtUs.size());
+        }
+    };
+
+    static QByteArray joined(const std::vector<LineReader::Chunk> &chunks)
+    {
+        QByteArray out;
+        for (const LineReader::Chunk &chunk : chunks)
+            out += chunk.bytes;
+        return out;
+    }
+
+private slots:
+    void streamIsToldInBatchesAndKeepsEveryByte()
+    {
+        Reading r;
+        QVERIFY(r.pty.isValid() && r.fd >= 0);
+        r.takeWhenTold = true;
+        QVERIFY(r.reader->start());
+        // Many small writes in quick succession, each taken as soon as the owner hears of it:
+        // the owner is woken at most once per batching time, and the last bytes of the burst
+        // still reach it without anything coming after them.
+        QByteArray sent;
+        for (int i = 0; i < 300; ++i) {
+            const QByteArray piece = QByteArray::number(i).rightJustified(5, '0') + ';';
+            r.write(piece);
+            sent += piece;
+            QThread::usleep(50);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(r.takenSoFar(), sent, 2000);
+        const std::lock_guard<std::mutex> hold(r.lock);
+        QVERIFY(!r.toldAtUs.empty());
+        for (size_t i = 1; i < r.toldAtUs.size(); ++i)
+            QVERIFY2(r.toldAtUs[i] - r.toldAtUs[i - 1] >= LineReader::BATCH_US - 100,
+                     qPrintable(QStringLiteral("told again after %1 us")
+                                    .arg(r.toldAtUs[i] - r.toldAtUs[i - 1])));
+    }
+
+    void chunksKeepTheirOwnTimesWhenTakenLate()
+    {
+        // Taken long after they came, the chunks still say when each came, so a gap between
+        // them can still cut a frame.
+        Reading r;
+        QVERIFY(r.reader->start());
+        r.write("a");
+        QTRY_VERIFY_WITH_TIMEOUT(r.reader->waitingBytes() == 1, 2000);
+        QThread::msleep(30);
+        r.write("b");
+        QTRY_VERIFY_WITH_TIMEOUT(r.reader->waitingBytes() == 2, 2000);
+        QThread::msleep(50);
+        const std::vector<LineReader::Chunk> chunks = r.reader->take();
+        QCOMPARE(int(chunks.size()), 2);
+        const qint64 gap = chunks[1].arrivedMs - chunks[0].arrivedMs;
+        QVERIFY2(gap >= 29, qPrintable(QString::number(gap)));
+        QVERIFY(LineReader::steadyNowMs() - chunks[1].arrivedMs >= 49);
+    }
+
+    void hangUpEndsTheLoopAfterTheLastBytes()
+    {
+        Reading r;
+        QVERIFY(r.reader->start());
+        r.write("last words");
+        QTRY_VERIFY_WITH_TIMEOUT(r.reader->waitingBytes() == 10, 2000);
+        r.pty.hangUp();
+        QTRY_VERIFY_WITH_TIMEOUT(r.reader->ended(), 2000);
+        QCOMPARE(joined(r.reader->take()), QByteArray("last words"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLineReader)
+#include "testlinereader.moc"

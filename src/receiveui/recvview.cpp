@@ -156,7 +156,16 @@ void RecvView::appendParagraph(const RecvRun &run, const QColor &markColor)
     const int start = cursor.position();
     const bool separator = !edit->document()->isEmpty();
     if (separator) {
-        startParagraph(true);
+        // A frame line goes into the last paragraph as lines of text do: a paragraph each would
+        // cost a stream of short frames far more time and memory than their text.
+        if (linesInParagraph + 1 < LINES_PER_PARAGRAPH && charsInParagraph < PARAGRAPH_LIMIT) {
+            cursor.insertText(QString(QChar(QChar::LineSeparator)), plainFormat);
+            ++linesInParagraph;
+            ++charsInParagraph;
+            ++updateLines;
+        } else {
+            startParagraph(true);
+        }
     } else {
         linesInParagraph = 0;
         charsInParagraph = 0;

@@ -176,9 +176,14 @@ void TestRecvDisplay::marksAreColoured()
     MainWindow *w = f.createWindow();
     feed(w, {{true, "in"}, {false, "out"}});
     QTextDocument *doc = f.widget<QPlainTextEdit>("recvPlainTextEdit")->document();
-    auto colourAt = [doc](int blockNumber, int offset) {
-        QTextCursor c(doc->findBlockByNumber(blockNumber));
-        c.setPosition(c.position() + offset + 1);
+    // Frame lines may share a paragraph, so lines are found in the text, not as paragraphs.
+    const QStringList lines = viewText(f).split(QLatin1Char('\n'));
+    auto colourAt = [doc, &lines](int line, int offset) {
+        int position = 0;
+        for (int i = 0; i < line; ++i)
+            position += lines.at(i).size() + 1;
+        QTextCursor c(doc);
+        c.setPosition(position + offset + 1);
         return c.charFormat().foreground().color();
     };
     QCOMPARE(colourAt(0, 0), QColor("green"));
@@ -436,13 +441,17 @@ void TestRecvDisplay::rebuildShowsTheNewest5000Only()
     w->flushPendingFrames();
     f.widget<QCheckBox>("recvHexCheckBox")->click();
     QCOMPARE(w->frameCache().size(), 5000);
+    QStringList lines = viewText(f).split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 5000);
+    // Short frames share paragraphs: one each would cost a long capture its memory.
     QTextDocument *doc = f.widget<QPlainTextEdit>("recvPlainTextEdit")->document();
-    QCOMPARE(doc->blockCount(), 5000);
-    QCOMPARE(doc->firstBlock().text(), "10:00:00.000 收: " + bytesToHex("1000"));
+    QVERIFY2(doc->blockCount() <= 5000 / 8, qPrintable(QString::number(doc->blockCount())));
+    QCOMPARE(lines.first(), "10:00:00.000 收: " + bytesToHex("1000"));
     // Later rebuilds never bring the older frames back.
     f.widget<QCheckBox>("recvHexCheckBox")->click();
-    QCOMPARE(doc->blockCount(), 5000);
-    QCOMPARE(doc->firstBlock().text(), QStringLiteral("10:00:00.000 收: 1000"));
+    lines = viewText(f).split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 5000);
+    QCOMPARE(lines.first(), QStringLiteral("10:00:00.000 收: 1000"));
 }
 
 void TestRecvDisplay::countersAndClear()

@@ -155,11 +155,22 @@ void RecvView::appendParagraph(const RecvRun &run, const QColor &markColor)
     moveToEnd();
     const int start = cursor.position();
     const bool separator = !edit->document()->isEmpty();
+    QTextCharFormat markFormat = plainFormat;
+    markFormat.setForeground(markColor);
+    const bool markBackground = run.markStyle.has(TextStyle::HasBackground);
+    if (markBackground)
+        markFormat.setBackground(QColor(QRgb(0xff000000 | run.markStyle.background)));
+    QString mark;
     if (separator) {
         // A frame line goes into the last paragraph as lines of text do: a paragraph each would
         // cost a stream of short frames far more time and memory than their text.
         if (linesInParagraph + 1 < LINES_PER_PARAGRAPH && charsInParagraph < PARAGRAPH_LIMIT) {
-            cursor.insertText(QString(QChar(QChar::LineSeparator)), plainFormat);
+            // The line break goes in with the mark, one insertion fewer per frame; it shows no
+            // colour, but would show a background.
+            if (markBackground)
+                cursor.insertText(QString(QChar(QChar::LineSeparator)), plainFormat);
+            else
+                mark = QChar(QChar::LineSeparator);
             ++linesInParagraph;
             ++charsInParagraph;
             ++updateLines;
@@ -170,11 +181,8 @@ void RecvView::appendParagraph(const RecvRun &run, const QColor &markColor)
         linesInParagraph = 0;
         charsInParagraph = 0;
     }
-    QTextCharFormat markFormat = plainFormat;
-    markFormat.setForeground(markColor);
-    if (run.markStyle.has(TextStyle::HasBackground))
-        markFormat.setBackground(QColor(QRgb(0xff000000 | run.markStyle.background)));
-    cursor.insertText(run.mark, markFormat);
+    mark += run.mark;
+    cursor.insertText(mark, markFormat);
     charsInParagraph += run.mark.size();
     insertContent(run.text, run.styles);
     recordFrame(start, separator);

@@ -141,6 +141,26 @@ pid_t startPacedDevice(int masterFd, int seconds)
 
 using bench::showWithOptions;
 
+// The peak resident size counts from here on (Linux: the process's high-water mark is reset).
+void resetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+double peakResidentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
 pid_t startDevice(int masterFd, int mib)
 {
     const pid_t pid = fork();
@@ -359,6 +379,7 @@ int main(int argc, char *argv[])
         MainWindow window;
         showWithOptions(window, false, false);
         const double before = bench::residentMiB();
+        resetPeakResident();
         QElapsedTimer wall;
         wall.start();
         const double cpu0 = bench::processCpuSeconds();
@@ -371,9 +392,9 @@ int main(int argc, char *argv[])
         window.flushPendingFrames();
         std::printf(
             "tiny frames: %ld one-byte frames in %.1f s (%.1f CPU s): RSS %.0f MiB -> %.0f MiB, "
-            "cache %d frames, %.0f MiB counted\n",
+            "peak %.0f MiB, cache %d frames, %.0f MiB counted\n",
             tinyFrames, wall.elapsed() / 1000.0, bench::processCpuSeconds() - cpu0, before,
-            bench::residentMiB(), window.frameCache().size(),
+            bench::residentMiB(), peakResidentMiB(), window.frameCache().size(),
             window.frameCache().byteCount() / (1024.0 * 1024.0));
         globalMainWindow = nullptr;
     }

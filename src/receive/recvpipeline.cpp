@@ -144,11 +144,9 @@ qint64 RecvPipeline::queueFrame(const Frame &shown)
     if (isFilteredOut(recvFilterOn, recvFliterStr, received && recvHex, data))
         return seq;
     PendingFrame frame;
-    frame.sequence = seq;
+    // Empty frames are not cached but still shown.
+    frame.sequence = seq >= 0 ? seq : -1 - qMax<qint64>(shown.timeMs, 0);
     frame.received = received;
-    frame.timeMs = shown.timeMs;
-    if (seq < 0)
-        frame.data = data; // empty frames are not cached but still shown
     if (isAutoSplitterFrame) {
         frame.layout = FrameLayout::Line;
     } else if (!received) {
@@ -319,15 +317,16 @@ void RecvPipeline::showPendingFrames(int sliceMs)
 
 void RecvPipeline::showPending(const PendingFrame &frame)
 {
-    QByteArray data = frame.data;
+    QByteArray data;
+    qint64 timeMs = -1 - frame.sequence;
     if (frame.sequence >= 0) {
         const qint64 index = frame.sequence - recvAreaDisplayFrame.firstSequence();
         if (index < 0)
             return; // already trimmed from the cache before it could be shown
         data = recvAreaDisplayFrame.dataAt(int(index));
+        timeMs = recvAreaDisplayFrame.timeAt(int(index));
     }
-    display->append(
-        styler.styledRun(frame.layout, frame.received, frame.timeMs, data, recvHex, true));
+    display->append(styler.styledRun(frame.layout, frame.received, timeMs, data, recvHex, true));
 }
 
 void RecvPipeline::restoreOptions(bool hex, bool frameLines, const QString &filterText)

@@ -174,17 +174,19 @@ signals:
     void recvFileFailed(const QString &reason);
 
 private:
+    // 16 bytes: a flood can leave hundreds of thousands of short frames waiting.
     struct PendingFrame
     {
+        // Position in the frame cache, whence the bytes and the time are read back when shown:
+        // holding the arriving buffers until then interleaves them with the cache's blocks and
+        // leaves the heap fragmented. An empty frame, which the cache does not keep, has nothing
+        // to read back but its time, kept here instead as -1 - time.
+        qint64 sequence = -1;
+        int chars = 0; // at most how many characters it adds to the receive area
         FrameLayout layout = FrameLayout::Line;
         bool received = true;
-        // The bytes are read back from the frame cache when shown: holding the arriving buffers
-        // until then interleaves them with the cache's blocks and leaves the heap fragmented.
-        qint64 sequence = -1; // position in the frame cache; -1 for an uncached (empty) frame
-        qint64 timeMs = 0;
-        QByteArray data; // only for uncached frames
-        int chars = 0;   // at most how many characters it adds to the receive area
     };
+    static_assert(sizeof(PendingFrame) == 16, "a waiting frame costs 16 bytes");
 
     void receiveFrame(const Frame &frame);
     qint64 queueFrame(const Frame &frame);

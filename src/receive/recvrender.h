@@ -32,7 +32,7 @@ QString frameMatchText(const QByteArray &data, bool asHex);
 bool isFilteredOut(bool filterOn, const QString &filterText, bool asHex, const QByteArray &data);
 
 /** Where a frame goes in the receive area. */
-enum class FrameLayout {
+enum class FrameLayout : quint8 {
     Line,              // a paragraph of its own: time stamp, " 收: " or " 发: ", the data
     ReceivedParagraph, // continuous mode: "收: " starts a run of received frames
     Continuation,      // continuous mode: a received frame that continues the run

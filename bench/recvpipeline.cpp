@@ -1,6 +1,6 @@
 // Receive pipeline benchmark: the real main window (offscreen) with a pseudo-terminal device.
 //
-//   bench_recvpipeline [MiB=256] [--hex] [--continuous] [--tiny N] [--flood MiB]
+//   bench_recvpipeline [MiB=256] [--hex] [--continuous] [--tiny N] [--flood MiB] [--paced s]
 //
 // Streams MiB of text lines ("t=000123 v=4.56\r\n") from a child process through the pty into
 // the real worker and window, and prints the CPU cost per MiB and the RSS at the first and the
@@ -13,6 +13,10 @@
 // that the worker has read faster than the window takes it, and prints how long the window takes
 // until it has shown the newest of them and has nothing more to do: the share of a burst's time
 // that comes after the last byte was read.
+//
+// --paced s streams text lines at 92160 B/s (921600 baud) for s seconds instead, and prints the
+// CPU per thread and how many paint events each widget got per second: how often the window
+// draws while lines trickle in.
 
 #include "benchmeasure.h"
 #include "recvbench.h"
@@ -63,6 +67,8 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override
     {
+        if (event->type() == QEvent::Paint && countPaints)
+            ++paints[paintedName(receiver)];
         if (QThread::currentThread() != thread() || nested > 0) {
             ++nested;
             const bool handled = QApplication::notify(receiver, event);
@@ -89,8 +95,21 @@ public:
 
     double longestMs = 0;
     int longestType = 0;
+    // Paint events by widget, while counted: how often the window draws under a stream.
+    bool countPaints = false;
+    QMap<QString, int> paints;
 
 private:
+    static QString paintedName(const QObject *receiver)
+    {
+        // A viewport has no name of its own; its scroll area's tells which one it is.
+        const QObject *named = receiver;
+        while (named && named->objectName().isEmpty() && named->parent())
+            named = named->parent();
+        return QString::fromLatin1(receiver->metaObject()->className()) + QLatin1Char(' ')
+               + (named ? named->objectName() : QString());
+    }
+
     thread_local static int nested;
 };
 
@@ -256,6 +275,8 @@ int main(int argc, char *argv[])
             const double cpu0 = bench::processCpuSeconds();
             QElapsedTimer wall;
             wall.start();
+            app.paints.clear();
+            app.countPaints = true;
             const pid_t device = startPacedDevice(pty.masterFd(), pacedSeconds);
             const qint64 expected = qint64(92160) * pacedSeconds;
             while (recvCount->text().toLongLong() < expected
@@ -268,6 +289,10 @@ int main(int argc, char *argv[])
                 pacedSeconds, bench::processCpuSeconds() - cpu0,
                 100.0 * (bench::processCpuSeconds() - cpu0) / (wall.elapsed() / 1000.0), worstLate);
             printThreadFigures(app, threads0);
+            app.countPaints = false;
+            for (auto it = app.paints.cbegin(); it != app.paints.cend(); ++it)
+                std::printf("  paints/s %-40s %.1f\n", qPrintable(it.key()),
+                            it.value() * 1000.0 / wall.elapsed());
             mib = 0;
         }
         if (mib > 0) {

@@ -33,6 +33,7 @@ void RecvView::beginUpdate()
     const QTextBlock last = edit->document()->lastBlock();
     charsInParagraph = last.length() - 1;
     linesInParagraph = last.text().count(QChar(QChar::LineSeparator));
+    updateFrom = last.position();
     cursor.beginEditBlock();
 }
 
@@ -196,6 +197,8 @@ void RecvView::recordFrame(int startPosition, bool leadingSeparator)
 
 int RecvView::endUpdate(bool showEnd)
 {
+    // Styles first: the widget lays out the last screenful as soon as the edit ends.
+    RecvBlockStyles::applyAtEnd(edit->document(), updateFrom, visibleLines() + 1);
     cursor.endEditBlock();
     // Cutting the top is an edit of its own: in one edit with the appended text, the layout
     // would take the whole document as changed and forget the layout of every paragraph. It

@@ -76,14 +76,10 @@ void AnsiParser::feed(QString &text, QVector<StyleChange> &changes)
     };
     while (read < size) {
         if (state == Ground) {
-            const QChar *const run = data + read;
-            const QChar *const end = data + size;
-            const QChar *p = run;
-            while (p < end && p->unicode() != ESC)
-                ++p;
-            const int n = int(p - run);
+            const int escape = text.indexOf(QChar(ESC), read);
+            const int n = (escape < 0 ? size : escape) - read;
             if (write != read && n > 0)
-                std::memmove(data + write, run, size_t(n) * sizeof(QChar));
+                std::memmove(data + write, data + read, size_t(n) * sizeof(QChar));
             write += n;
             read += n;
             if (read == size)

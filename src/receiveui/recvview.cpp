@@ -85,15 +85,14 @@ void RecvView::insertContent(const QString &text, const QVector<StyledRange> &st
         // The piece goes in plain; its styled stretches are kept beside it.
         const int pieceEnd = pieceStart + piece.size();
         // Only asked where there are styles: finding the block of a position has its cost.
-        const int blockOffset = nextStyle < styles.size() && styles.at(nextStyle).start < pieceEnd
-                                    ? cursor.positionInBlock()
-                                    : 0;
+        const bool styled = nextStyle < styles.size() && styles.at(nextStyle).start < pieceEnd;
+        const int blockOffset = styled ? cursor.positionInBlock() : 0;
+        const QTextBlock block = styled ? cursor.block() : QTextBlock();
         while (nextStyle < styles.size() && styles.at(nextStyle).start < pieceEnd) {
             const StyledRange &range = styles.at(nextStyle);
             const int from = qMax(range.start, pieceStart);
             const int to = qMin(range.start + range.length, pieceEnd);
-            RecvBlockStyles::add(cursor.block(), blockOffset + from - pieceStart, to - from,
-                                 range.style);
+            RecvBlockStyles::add(block, blockOffset + from - pieceStart, to - from, range.style);
             if (range.start + range.length > pieceEnd)
                 break; // it goes on in the next piece
             ++nextStyle;

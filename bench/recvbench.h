@@ -19,10 +19,14 @@ inline void showWithOptions(MainWindow &window, bool hex, bool continuous)
 {
     globalMainWindow = &window;
     window.show();
-    if (hex)
-        window.findChild<QCheckBox *>("recvHexCheckBox")->click();
-    if (continuous)
-        window.findChild<QCheckBox *>("autoSplitterFrameCheckBox")->click();
+    // Clicked only where the window does not show the option already: the window starts as the
+    // last one left the settings, and a click on an option already set would turn it off.
+    QCheckBox *hexBox = window.findChild<QCheckBox *>("recvHexCheckBox");
+    if (hexBox->isChecked() != hex)
+        hexBox->click();
+    QCheckBox *frameLinesBox = window.findChild<QCheckBox *>("autoSplitterFrameCheckBox");
+    if (frameLinesBox->isChecked() == continuous)
+        frameLinesBox->click();
 }
 
 /** Wall and CPU seconds until idle, and until the last frame had been taken from the inbox. */

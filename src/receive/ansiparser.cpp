@@ -1,5 +1,7 @@
 #include "receive/ansiparser.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr char16_t ESC = 0x1b;
@@ -45,45 +47,52 @@ void AnsiParser::reset()
     current = TextStyle();
 }
 
-void AnsiParser::startSequence(State next, QChar c)
+void AnsiParser::feed(QString &text, QVector<StyleChange> &changes)
 {
-    state = next;
-    held.clear();
-    held.append(c);
-}
-
-void AnsiParser::abandon(QString &out, QChar aborting)
-{
-    state = Ground;
-    // CAN and SUB cancel a sequence on purpose: it goes, and they with it.
-    if (aborting.unicode() != CAN && aborting.unicode() != SUB)
-        out.append(held);
-    held.clear();
-}
-
-void AnsiParser::feed(const QString &text, QString &out, QVector<StyleChange> &changes)
-{
-    const QChar *p = text.constData();
-    const QChar *const end = p + text.size();
-    // The text without its sequences is never longer: one allocation, not one per run.
-    out.reserve(out.size() + text.size() + held.size());
-    while (p < end) {
+    // The text shrinks as its sequences go: what is kept moves down over them. A sequence costs
+    // no copy of its own, and the text none up to its first sequence.
+    int read = 0;
+    int sequenceStart = 0; // where the sequence being read began; not in Ground
+    if (state != Ground) {
+        read = int(held.size());
+        text.prepend(held);
+        held.clear();
+    }
+    if (text.isEmpty())
+        return;
+    QChar *const data = text.data();
+    const int size = int(text.size());
+    int write = 0;
+    // The sequence read so far is given back as the text it was; CAN and SUB cancel a sequence
+    // on purpose: it goes, and they with it.
+    auto abandon = [&](char16_t aborting) {
+        state = Ground;
+        if (aborting == CAN || aborting == SUB)
+            return;
+        const int n = read - sequenceStart;
+        if (write != sequenceStart)
+            std::memmove(data + write, data + sequenceStart, size_t(n) * sizeof(QChar));
+        write += n;
+    };
+    while (read < size) {
         if (state == Ground) {
-            const QChar *run = p;
-            while (p < end && p->unicode() != ESC)
-                ++p;
-            out.append(run, int(p - run));
-            if (p == end)
+            const int escape = text.indexOf(QChar(ESC), read);
+            const int n = (escape < 0 ? size : escape) - read;
+            if (write != read && n > 0)
+                std::memmove(data + write, data + read, size_t(n) * sizeof(QChar));
+            write += n;
+            read += n;
+            if (read == size)
                 break;
-            startSequence(Escape, *p++);
+            state = Escape;
+            sequenceStart = read++;
             continue;
         }
-        const QChar qc = *p;
-        const char16_t c = qc.unicode();
+        const char16_t c = data[read].unicode();
         const int limit =
             state == String || state == StringEscape ? MAX_STRING_SEQUENCE : MAX_CONTROL_SEQUENCE;
-        if (held.size() >= limit) {
-            abandon(out, qc);
+        if (read - sequenceStart >= limit) {
+            abandon(c);
             continue; // the character is read again, as text
         }
         switch (state) {
@@ -107,17 +116,13 @@ void AnsiParser::feed(const QString &text, QString &out, QVector<StyleChange> &c
                 state = EscapeIntermediate;
             } else if (c >= 0x30 && c <= 0x7e) {
                 state = Ground; // a complete short sequence: nothing to show
-                held.clear();
-                ++p;
-                continue;
             } else {
-                abandon(out, qc);
+                abandon(c);
                 if (c == CAN || c == SUB)
-                    ++p;
+                    ++read;
                 continue;
             }
-            held.append(qc);
-            ++p;
+            ++read;
             continue;
         case Control:
             if (c >= u'0' && c <= u'9') {
@@ -135,52 +140,48 @@ void AnsiParser::feed(const QString &text, QString &out, QVector<StyleChange> &c
                 parametersValid = false; // an intermediate byte: not SGR
             } else if (c >= 0x40 && c <= 0x7e) {
                 state = Ground;
-                held.clear();
-                ++p;
+                ++read;
                 if (c == u'm' && parametersValid) {
                     applySgr();
-                    setStyle(out, changes);
+                    setStyle(write, changes);
                 }
                 continue;
             } else {
-                abandon(out, qc);
+                abandon(c);
                 if (c == CAN || c == SUB)
-                    ++p;
+                    ++read;
                 continue;
             }
-            held.append(qc);
-            ++p;
+            ++read;
             continue;
         case String:
             if ((c == BEL && isOsc) || c == STRING_TERMINATOR) {
                 state = Ground;
-                held.clear();
-                ++p;
-                continue;
-            }
-            if (c == ESC) {
+            } else if (c == ESC) {
                 state = StringEscape;
             } else if (c == u'\r' || c == u'\n' || c == CAN || c == SUB) {
-                abandon(out, qc);
+                abandon(c);
                 if (c == CAN || c == SUB)
-                    ++p;
+                    ++read;
                 continue;
             }
-            held.append(qc);
-            ++p;
+            ++read;
             continue;
         case StringEscape:
             if (c == u'\\') {
                 state = Ground;
-                held.clear();
-                ++p;
+                ++read;
                 continue;
             }
-            // The string ended there; the ESC begins the next sequence and c is read again.
-            startSequence(Escape, QChar(ESC));
+            // The string ended there; its ESC begins the next sequence and c is read again.
+            state = Escape;
+            sequenceStart = read - 1;
             continue;
         }
     }
+    if (state != Ground)
+        held = QString(data + sequenceStart, read - sequenceStart);
+    text.truncate(write);
 }
 
 int AnsiParser::extendedColor(int i, Color &color) const
@@ -299,7 +300,7 @@ quint32 AnsiParser::rgbOf(const Color &color, bool background)
     return color.kind == ColorKind::Indexed ? paletteColor(color.value, background) : color.value;
 }
 
-void AnsiParser::setStyle(QString &out, QVector<StyleChange> &changes)
+void AnsiParser::setStyle(int position, QVector<StyleChange> &changes)
 {
     const Attributes &a = attributes;
     TextStyle style;
@@ -328,10 +329,10 @@ void AnsiParser::setStyle(QString &out, QVector<StyleChange> &changes)
     if (style == current)
         return;
     current = style;
-    if (!changes.isEmpty() && changes.constLast().position == out.size())
+    if (!changes.isEmpty() && changes.constLast().position == position)
         changes.last().style = style;
     else
-        changes.append({int(out.size()), style});
+        changes.append({position, style});
 }
 
 TextStyle AnsiParser::readableCached(const TextStyle &style)

@@ -35,10 +35,11 @@ public:
     static constexpr int MAX_STRING_SEQUENCE = 4096;
 
     /**
-     * Parses text that continues what came before: appends it without its sequences to out, and
-     * to changes where the style changes (positions in out).
+     * Parses text that continues what came before and takes its sequences out, in place (the
+     * text of a sequence begun before comes first when the sequence breaks off); appends to
+     * changes where the style changes (positions in the new text).
      */
-    void feed(const QString &text, QString &out, QVector<StyleChange> &changes);
+    void feed(QString &text, QVector<StyleChange> &changes);
 
     /** No unfinished sequence and the plain style: a text without ESC stays as it is. */
     bool isPlain() const { return state == Ground && current.isPlain(); }
@@ -69,17 +70,14 @@ private:
     };
     static constexpr int MAX_PARAMETERS = 32;
 
-    void startSequence(State next, QChar c);
-    void abandon(QString &out, QChar aborting);
-    void finishControl(QChar final);
     void applySgr();
     int extendedColor(int i, Color &color) const;
-    void setStyle(QString &out, QVector<StyleChange> &changes);
+    void setStyle(int position, QVector<StyleChange> &changes);
     static quint32 rgbOf(const Color &color, bool background);
     TextStyle readableCached(const TextStyle &style);
 
     State state = Ground;
-    QString held; // the unfinished sequence, as it came
+    QString held; // the unfinished sequence at the end of the last text, as it came
     bool isOsc = false;
     // The control sequence's parameters: values, and whether each follows a ':' (a sub-parameter).
     quint32 parameters[MAX_PARAMETERS] = {};

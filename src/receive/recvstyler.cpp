@@ -12,10 +12,51 @@ void RecvStyler::setAnsiColors(bool on)
     parser.reset();
 }
 
+namespace {
+
+// plainLineBreaks(), in place. Only a CR changes: the stretches between them move down whole, and
+// the changes in a stretch with it.
+QString withPlainBreaks(QString text, QVector<StyleChange> &changes)
+{
+    const int size = int(text.size());
+    int cr = text.indexOf(QLatin1Char('\r'));
+    if (cr < 0)
+        return text;
+    QChar *const data = text.data();
+    int read = 0;
+    int write = 0;
+    int next = 0;
+    for (;;) {
+        const int stretchEnd = cr < 0 ? size : cr;
+        const int shift = read - write;
+        for (; next < changes.size() && changes.at(next).position <= stretchEnd; ++next)
+            changes[next].position -= shift;
+        if (shift > 0)
+            std::memmove(data + write, data + read, size_t(stretchEnd - read) * sizeof(QChar));
+        write += stretchEnd - read;
+        if (cr < 0)
+            break;
+        data[write++] = QLatin1Char('\n');
+        read = cr + 1;
+        if (read < size && data[read] == QLatin1Char('\n')) {
+            for (; next < changes.size() && changes.at(next).position <= read; ++next)
+                changes[next].position = write;
+            ++read;
+        }
+        cr = text.indexOf(QLatin1Char('\r'), read);
+    }
+    text.truncate(write);
+    return text;
+}
+
+} // namespace
+
 QString renderStyledText(QString text, QVector<StyleChange> &changes, bool plainBreaks)
 {
     // The same rewriting as bytesToDisplayText() and plainLineBreaks(), in place (the result is
     // never longer), moving each change to where its character went.
+    if (plainBreaks)
+        return withPlainBreaks(std::move(text), changes);
     QChar *out = text.data();
     const QChar *const begin = out;
     const QChar *in = out;
@@ -120,9 +161,9 @@ bool RecvStyler::parses(bool received, const QByteArray &data, bool recvHex) con
 void RecvStyler::parse(RecvRun &run, FrameLayout layout, const QByteArray &data, bool asArrived)
 {
     const TextStyle initial = parser.style();
-    QString stripped;
+    QString stripped = bytesToText(data);
     QVector<StyleChange> changes;
-    parser.feed(bytesToText(data), stripped, changes);
+    parser.feed(stripped, changes);
     run.text = showBidiControls(renderStyledText(std::move(stripped), changes,
                                                  layout == FrameLayout::Continuation && asArrived),
                                 changes);

@@ -103,7 +103,9 @@ void dropFront(QTextBlock block, int n)
     set(block, kept);
 }
 
-bool apply(QTextBlock block)
+namespace {
+
+bool applyStyles(QTextBlock block, bool layoutAgain)
 {
     BlockStyles *styles = stylesOf(block);
     if (!styles || styles->applied)
@@ -121,11 +123,27 @@ bool apply(QTextBlock block)
     block.layout()->setFormats(formats);
     // A piece already laid out is laid out again with them (a bold stretch is wider) before it
     // is painted; one not laid out yet gets them when it is, at no extra cost.
-    if (block.layout()->lineCount() > 0) {
+    if (layoutAgain && block.layout()->lineCount() > 0) {
         const_cast<QTextDocument *>(block.document())
             ->markContentsDirty(block.position(), block.length());
     }
     return true;
+}
+
+} // namespace
+
+bool apply(QTextBlock block)
+{
+    return applyStyles(block, true);
+}
+
+void applyAtEnd(const QTextDocument *document, int changedFrom, int count)
+{
+    // Marking a piece dirty inside the edit would have the layout take the edit's changes so
+    // far at once, and measure the end before its last pieces have their styles.
+    QTextBlock block = document->lastBlock();
+    for (int i = 0; i < count && block.isValid(); ++i, block = block.previous())
+        applyStyles(block, block.position() + block.length() <= changedFrom);
 }
 
 QTextCharFormat formatAt(const QTextDocument *document, int position)

@@ -33,6 +33,7 @@ void RecvView::beginUpdate()
     const QTextBlock last = edit->document()->lastBlock();
     charsInParagraph = last.length() - 1;
     linesInParagraph = last.text().count(QChar(QChar::LineSeparator));
+    updateFrom = last.position();
     cursor.beginEditBlock();
 }
 
@@ -84,15 +85,14 @@ void RecvView::insertContent(const QString &text, const QVector<StyledRange> &st
         // The piece goes in plain; its styled stretches are kept beside it.
         const int pieceEnd = pieceStart + piece.size();
         // Only asked where there are styles: finding the block of a position has its cost.
-        const int blockOffset = nextStyle < styles.size() && styles.at(nextStyle).start < pieceEnd
-                                    ? cursor.positionInBlock()
-                                    : 0;
+        const bool styled = nextStyle < styles.size() && styles.at(nextStyle).start < pieceEnd;
+        const int blockOffset = styled ? cursor.positionInBlock() : 0;
+        const QTextBlock block = styled ? cursor.block() : QTextBlock();
         while (nextStyle < styles.size() && styles.at(nextStyle).start < pieceEnd) {
             const StyledRange &range = styles.at(nextStyle);
             const int from = qMax(range.start, pieceStart);
             const int to = qMin(range.start + range.length, pieceEnd);
-            RecvBlockStyles::add(cursor.block(), blockOffset + from - pieceStart, to - from,
-                                 range.style);
+            RecvBlockStyles::add(block, blockOffset + from - pieceStart, to - from, range.style);
             if (range.start + range.length > pieceEnd)
                 break; // it goes on in the next piece
             ++nextStyle;
@@ -213,6 +213,8 @@ void RecvView::recordFrame(int startPosition, bool leadingSeparator)
 
 int RecvView::endUpdate(bool showEnd)
 {
+    // Styles first: the widget lays out the last screenful as soon as the edit ends.
+    RecvBlockStyles::applyAtEnd(edit->document(), updateFrom, visibleLines() + 1);
     cursor.endEditBlock();
     // Cutting the top is an edit of its own: in one edit with the appended text, the layout
     // would take the whole document as changed and forget the layout of every paragraph. It

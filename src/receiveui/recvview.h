@@ -80,4 +80,5 @@ private:
     int linesInParagraph = 0;
     int charsInParagraph = 0;
     int updateLines = 0;
+    int updateFrom = 0; // where the update's changes begin
 };

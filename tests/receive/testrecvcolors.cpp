@@ -156,6 +156,11 @@ void TestRecvColors::sequences_data()
     QTest::newRow("bidi controls as marks") << QByteArray("a\xe2\x80\xae\x1b[31mb\xe2\x81\xa6"
                                                           "c\x1b[0md")
                                             << "a<U+202E>[#b30000:b<U+2066>c]d";
+    // Line ends are rewritten after the sequences go: a colour keeps to its characters.
+    QTest::newRow("colour between CR and LF")
+        << QByteArray("a\r\x1b[31m\nb\x1b[0m\rc") << "a\n[#b30000:b]\nc";
+    QTest::newRow("colour over lone CRs")
+        << QByteArray("a\x1b[31m\rb\r\x1b[0mc") << "a[#b30000:\nb\n]c";
     QTest::newRow("ESP-IDF log") << espIdfLog
                                  << "[#007a00:I (318) cpu_start: Starting scheduler.]\n"
                                     "[#8a6a00:W (412) wifi: bad rssi]\n"

@@ -87,10 +87,39 @@ void closePort(MainWindow &window)
     window.findChild<QPushButton *>("recvClearBtn")->click();
 }
 
-/** Seconds until the window took in total bytes, or -1. */
-double readThroughWindow(MainWindow &window, const QString &entry, qint64 total, double *cpu)
+/**
+ * CPU seconds between two readings: this (the window's) thread, every other thread of the
+ * process together (a worker whose connection ended has stopped by then and can no longer be
+ * named), then each thread still there by name, busiest first.
+ */
+QString threadShares(double processBefore, double mainBefore, const QMap<QString, double> &before,
+                     const QMap<QString, double> &after)
+{
+    const double main = bench::threadCpuSeconds() - mainBefore;
+    const double others = bench::processCpuSeconds() - processBefore - main;
+    QVector<QPair<double, QString>> spent;
+    for (auto it = after.begin(); it != after.end(); ++it) {
+        const double s = it.value() - before.value(it.key());
+        if (s >= 0.001)
+            spent.append({s, it.key()});
+    }
+    std::sort(spent.begin(), spent.end(), [](const auto &a, const auto &b) { return a > b; });
+    QStringList parts;
+    for (const auto &p : spent)
+        parts << QString("%1 %2").arg(p.second).arg(p.first, 0, 'f', 3);
+    return QString("main thread %1, other threads %2 (live: %3)")
+        .arg(main, 0, 'f', 3)
+        .arg(others, 0, 'f', 3)
+        .arg(parts.join(", "));
+}
+
+/** Seconds until the window took in total bytes, or -1; threads: CPU s per thread. */
+double readThroughWindow(MainWindow &window, const QString &entry, qint64 total, double *cpu,
+                         QString *threads)
 {
     window.findChild<QPushButton *>("recvClearBtn")->click();
+    const QMap<QString, double> threads0 = bench::cpuSecondsByThreadName();
+    const double main0 = bench::threadCpuSeconds();
     const double cpu0 = bench::processCpuSeconds();
     QElapsedTimer clock;
     clock.start();
@@ -103,6 +132,8 @@ double readThroughWindow(MainWindow &window, const QString &entry, qint64 total,
         300000);
     const double seconds = clock.nsecsElapsed() / 1e9;
     *cpu = bench::processCpuSeconds() - cpu0;
+    *threads = threadShares(cpu0, main0, threads0, bench::cpuSecondsByThreadName())
+               + QString("; %1 frames").arg(window.frameCache().size());
     closePort(window);
     return ok ? seconds : -1;
 }
@@ -164,12 +195,14 @@ pid_t startBurstDevice(int fd, const QString &file)
 
 /** The same burst from a serial port (a pseudo-terminal) into the same view, for reference. */
 double readSerialBurst(MainWindow &window, const QString &entry, PtyPair &device,
-                       const QString &file, qint64 total, double *cpu)
+                       const QString &file, qint64 total, double *cpu, QString *threads)
 {
     window.findChild<QPushButton *>("recvClearBtn")->click();
     selectAndOpen(window, entry);
     if (!bench::waitUntil([&] { return window.portOpen; }, 15000))
         return -1;
+    const QMap<QString, double> threads0 = bench::cpuSecondsByThreadName();
+    const double main0 = bench::threadCpuSeconds();
     const double cpu0 = bench::processCpuSeconds();
     QElapsedTimer clock;
     clock.start();
@@ -182,6 +215,8 @@ double readSerialBurst(MainWindow &window, const QString &entry, PtyPair &device
         300000);
     const double seconds = clock.nsecsElapsed() / 1e9;
     *cpu = bench::processCpuSeconds() - cpu0;
+    *threads = threadShares(cpu0, main0, threads0, bench::cpuSecondsByThreadName())
+               + QString("; %1 frames").arg(window.frameCache().size());
     int status = 0;
     waitpid(child, &status, 0);
     closePort(window);
@@ -278,8 +313,9 @@ int main(int argc, char *argv[])
     QVector<double> bare, view, viewCpu, bareCpu;
     for (int r = 1; r <= rounds; ++r) {
         double bc = 0, vc = 0;
+        QString threads;
         const double b = readBare(port, &bc);
-        const double v = readThroughWindow(window, entry, total, &vc);
+        const double v = readThroughWindow(window, entry, total, &vc, &threads);
         if (b < 0 || v < 0) {
             std::fprintf(stderr, "round %d failed (bare %.3f, window %.3f)\n", r, b, v);
             return 1;
@@ -289,6 +325,7 @@ int main(int argc, char *argv[])
         view << v;
         viewCpu << vc;
         std::printf("%-6d %10.3f %12.3f %10.3f %12.3f %8.2f\n", r, b, bc, v, vc, v / b);
+        std::printf("       window CPU s by thread: %s\n", qPrintable(threads));
     }
     std::printf("median: bare reader %.3f s (%.0f MiB/s, %.3f CPU s), window %.3f s (%.0f MiB/s, "
                 "%.3f CPU s), window / bare %.2f (target <= 1.5)\n",
@@ -296,11 +333,13 @@ int main(int argc, char *argv[])
                 median(viewCpu), median(view) / median(bare));
 
     double serialCpu = 0;
-    const double serialBurst = readSerialBurst(window, serialDevice.slavePath() + "-bench",
-                                               serialDevice, burst.fileName(), total, &serialCpu);
+    QString serialThreads;
+    const double serialBurst =
+        readSerialBurst(window, serialDevice.slavePath() + "-bench", serialDevice, burst.fileName(),
+                        total, &serialCpu, &serialThreads);
     std::printf("for reference, the same burst from a serial port (pty) into the view: %.3f s, "
-                "%.3f CPU s\n",
-                serialBurst, serialCpu);
+                "%.3f CPU s (%s)\n",
+                serialBurst, serialCpu, qPrintable(serialThreads));
     double load[3] = {0, 0, 0};
     if (getloadavg(load, 3) > 0)
         std::printf("load average now %.1f on %d cores\n", load[0], QThread::idealThreadCount());

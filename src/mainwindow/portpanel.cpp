@@ -34,6 +34,10 @@ void MainWindow::wireSession()
     connect(s, &Session::lost, this, &MainWindow::onPortLost);
     connect(s, &Session::reconnected, this, &MainWindow::onReconnected);
     connect(s, &Session::notice, this, [this](const QString &text) { showNotice(text, true); });
+    connect(s, &Session::sendRefused, this, [this](const QString &why) {
+        const QPoint at = sendToastPlace();
+        showToast(why, scaled(250), at.x(), at.y(), false);
+    });
     connect(s, &Session::workerStopped, this, &MainWindow::onWorkerStopped);
     connect(s, &Session::timedSendDue, this, &MainWindow::autoSendTick);
     connect(s, &Session::fileSendProgress, this, &MainWindow::fileSendProgressed);

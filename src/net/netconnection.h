@@ -67,6 +67,11 @@ public:
      * server without a client). bytesWritten() reports the data bytes as they leave.
      */
     virtual qint64 write(const QByteArray &data) = 0;
+    /**
+     * Whether write() would send anything now; writableChanged() says when that changes while
+     * open (a server's client comes or goes).
+     */
+    virtual bool canWrite() const { return isOpen(); }
     /** Bytes queued and not yet handed to the network. */
     virtual qint64 bytesToWrite() const = 0;
 
@@ -91,4 +96,5 @@ signals:
     void notice(const QString &text);
     void readyRead();
     void bytesWritten(qint64 count);
+    void writableChanged(bool writable);
 };

@@ -15,6 +15,7 @@ NetPortConnection::NetPortConnection(const NetEndpoint &endpoint, NetConnection 
     connect(net, &NetConnection::readyRead, this, &Connection::readyRead);
     connect(net, &NetConnection::bytesWritten, this, &Connection::bytesWritten);
     connect(net, &NetConnection::notice, this, &Connection::notice);
+    connect(net, &NetConnection::writableChanged, this, &Connection::writableChanged);
     connect(net, &NetConnection::lost, this, &NetPortConnection::onLost);
 }
 

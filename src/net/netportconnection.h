@@ -43,6 +43,7 @@ public:
     QByteArray read() override;
     bool keepsMessages() const override { return net->supports(NetConnection::Datagrams); }
     QList<QByteArray> readMessages() override;
+    bool canWrite() const override { return net->canWrite(); }
     qint64 write(const QByteArray &data) override;
     qint64 bytesToWrite() const override { return net->bytesToWrite(); }
     int lineRate() const override;

@@ -118,6 +118,7 @@ void TcpServerConnection::acceptPending()
         connect(client, &QTcpSocket::errorOccurred, this, [this] { clientGone(); });
         emit clientConnected(clientPeer);
         emit notice(netClientConnectedNotice(clientPeer));
+        emit writableChanged(true);
         if (client && client->bytesAvailable() > 0)
             emit readyRead();
     }
@@ -133,6 +134,7 @@ void TcpServerConnection::clientGone()
     dropClient();
     if (!leftover.isEmpty())
         emit readyRead();
+    emit writableChanged(false);
     emit lost(netClientGoneReason(peer));
 }
 

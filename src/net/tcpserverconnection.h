@@ -11,7 +11,8 @@ class QTcpSocket;
  * A TCP server with one client at a time: open() listens on address:port (opened() once it
  * does), the client that connects carries the bytes. Another client while one is connected is
  * turned away and reported through notice(); a client that goes is lost(), and the server goes on
- * listening for the next one. Without a client, write() sends nothing and returns -1.
+ * listening for the next one. Without a client, write() sends nothing and returns -1, and
+ * canWrite() is false.
  *
  * Lives on the thread that created it; use only there.
  */
@@ -28,6 +29,7 @@ public:
     bool isOpen() const override { return server != nullptr; }
     QByteArray read() override;
     qint64 write(const QByteArray &data) override;
+    bool canWrite() const override { return client != nullptr; }
     qint64 bytesToWrite() const override;
     void clear() override;
 

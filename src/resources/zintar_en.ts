@@ -1142,6 +1142,10 @@ log(expect(/PONG/, 1000));</translation>
         <source>文件发送中断：已发送 %1 / %2 字节</source>
         <translation>File send cut short: %1 of %2 bytes sent</translation>
     </message>
+    <message>
+        <source>没有客户端连接，未发送</source>
+        <translation>No client is connected: nothing was sent</translation>
+    </message>
 </context>
 <context>
     <name>SettingForm</name>

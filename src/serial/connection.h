@@ -103,6 +103,11 @@ public:
     virtual bool readsOnOwnThread() const { return false; }
     /** Every chunk read since the last call, oldest first (only when readsOnOwnThread()). */
     virtual std::vector<Chunk> takeChunks() { return {}; }
+    /**
+     * Whether a write now would reach anyone: false while open but with nobody on the far side
+     * (a listening server without a client); writableChanged() says when that changes.
+     */
+    virtual bool canWrite() const { return isOpen(); }
     /** Queues bytes; the count queued, -1 on refusal. bytesWritten() reports them going out. */
     virtual qint64 write(const QByteArray &data) = 0;
     /** Bytes queued and not written yet. */
@@ -154,6 +159,8 @@ signals:
     void lost(QString why);
     /** Something the user should hear that changes nothing (a client came, one was refused). */
     void notice(QString text);
+    /** canWrite() changed while open. */
+    void writableChanged(bool writable);
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Connection::LineControls)

@@ -50,11 +50,13 @@ bool SpWork::openTaken()
     const QString notice = connection->openNotice();
     if (!notice.isEmpty())
         emit openComNotice(notice);
+    emit portWritable(connection->canWrite());
     emit openComResult(true);
     connect(connection, &Connection::readyRead, this, &SpWork::newData);
     connect(connection, &Connection::lost, this, &SpWork::onLost);
     connect(connection, &Connection::bytesWritten, this, &SpWork::onBytesWritten);
     connect(connection, &Connection::notice, this, &SpWork::portNotice);
+    connect(connection, &Connection::writableChanged, this, &SpWork::portWritable);
     connect(frameTimer, &QTimer::timeout, this, &SpWork::onFrameTimeoutEnough);
     return true;
 }

@@ -102,6 +102,11 @@ signals:
      * went away before the end (failure then says "串口已关闭").
      */
     void fileSendFinished(qint64 sent, qint64 total, QString failure, bool linkClosed = false);
+    /**
+     * Whether a write would reach anyone now (see Connection::canWrite()): once before
+     * openComResult(true), then at every change while open.
+     */
+    void portWritable(bool writable);
     /** Something the open link has to tell the user that changes nothing (see Connection). */
     void portNotice(QString text);
     /** A line the engine holding the stream reports, for the receive area. */

@@ -65,6 +65,7 @@ void Session::startWorker(const PortParams &params)
     sessionParams = params;
     failureReason.clear();
     noticeText.clear();
+    linkWritable = true;
     connect(worker, &SpWork::openComNotice, this, [this, generation](const QString &notice) {
         if (generation == workerGeneration)
             noticeText = notice;
@@ -114,6 +115,10 @@ void Session::startWorker(const PortParams &params)
     connect(this, &Session::spTakeOver, worker, &SpWork::takeOver);
     connect(this, &Session::spLineSettings, worker, &SpWork::setLineSettings);
     connect(this, &Session::spPurge, worker, &SpWork::purge);
+    connect(worker, &SpWork::portWritable, this, [this, generation](bool writable) {
+        if (generation == workerGeneration)
+            linkWritable = writable;
+    });
     connect(worker, &SpWork::portNotice, this, [this, generation](const QString &text) {
         if (generation == workerGeneration)
             emit notice(text);
@@ -304,7 +309,7 @@ bool Session::sendShown(const QByteArray &bytes, SendOrigin origin, const QByteA
 {
     // While an engine holds the link, anything else on the line would break its protocol:
     // timed sends, rows and replies wait, as typed text does.
-    if (!portOpen || takenOver)
+    if (!portOpen || takenOver || refuseUnwritable())
         return false;
     const Frame shown{frameTimeNow(), Frame::Sent, shownBytes};
     if (receiver)
@@ -312,6 +317,15 @@ bool Session::sendShown(const QByteArray &bytes, SendOrigin origin, const QByteA
     emit frameSent(shown, origin);
     emit spWrite(bytes);
     countSent(bytes.size());
+    return true;
+}
+
+bool Session::refuseUnwritable()
+{
+    if (linkWritable)
+        return false;
+    // Counted as sent, it would show bytes going out that the link drops.
+    emit sendRefused(tr("没有客户端连接，未发送"));
     return true;
 }
 
@@ -370,7 +384,7 @@ void Session::checkAutoReply(const QByteArray &frame)
 
 bool Session::sendFile(const QString &path, qint64 size, const QString &shownText)
 {
-    if (!portOpen || fileSend.active || takenOver)
+    if (!portOpen || fileSend.active || takenOver || refuseUnwritable())
         return false;
     fileSend = FileSendState();
     fileSend.active = true;

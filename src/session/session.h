@@ -169,6 +169,11 @@ signals:
 
     /** What the open link tells the user in passing (a client came or was turned away). */
     void notice(QString text);
+    /**
+     * A send was refused, and nothing of it shown or counted, because the open link has nobody
+     * to write to (a server without a client); why says so, for the user.
+     */
+    void sendRefused(QString why);
 
     /** The link opened (not after a reconnect: see reconnected()). */
     void opened();
@@ -219,6 +224,7 @@ private:
     void fanOut(const Frame &frame);
     void checkAutoReply(const QByteArray &frame);
     void countSent(qint64 bytes);
+    bool refuseUnwritable();
     void fileProgressed(qint64 sent, qint64 total);
     void fileEnded(qint64 sent, qint64 total, const QString &failure, bool linkClosed);
     void countFileBytes(qint64 sent);
@@ -233,6 +239,7 @@ private:
     // meanwhile cannot flip the session to "open" (or report a loss). Advanced at every stop.
     quint64 workerGeneration = 0;
     bool portOpen = false;
+    bool linkWritable = true; // as the current worker last said; false: a send reaches nobody
     QString failureReason;    // why the current worker's open failed, from the worker
     QString lossReason;       // why the link was last lost, from the worker
     QString noticeText;       // what the current worker's open has to say, from the worker

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTcpSocket>
 
@@ -32,6 +33,7 @@ private slots:
     void failuresSayWhy_data();
     void failuresSayWhy();
     void secondClientIsRefusedInAToast();
+    void serverWithoutAClientRefusesToSend();
     void entriesAreKeptAndRemoved();
     void storedEntriesFollowTheTypeRules_data();
     void storedEntriesFollowTheTypeRules();
@@ -69,6 +71,16 @@ private:
                 bytes += cache.dataAt(i);
         }
         return bytes;
+    }
+    /** Frames shown as sent so far. */
+    static int sentFrames(MainWindowFixture &f)
+    {
+        f.window->flushPendingFrames();
+        const FrameCache &cache = f.window->frameCache();
+        int sent = 0;
+        for (int i = 0; i < cache.size(); ++i)
+            sent += cache.isReceived(i) ? 0 : 1;
+        return sent;
     }
     static QString toastText(MainWindowFixture &f)
     {
@@ -354,6 +366,46 @@ void TestNetPorts::secondClientIsRefusedInAToast()
     QTRY_VERIFY_WITH_TIMEOUT(toastText(f).contains("已连接"), 5000);
     third.write("three");
     QTRY_COMPARE_WITH_TIMEOUT(received(f), QByteArray("onethree"), 5000);
+}
+
+void TestNetPorts::serverWithoutAClientRefusesToSend()
+{
+    const quint16 port = freePort();
+    MainWindowFixture f;
+    f.createWindow();
+    addThroughDialog(f, "tcp-server", QString(), port);
+    QVERIFY(openByButton(f));
+    auto *sendBtn = f.widget<QPushButton>("sendBtn");
+    f.widget<QPlainTextEdit>("sendPlainTextEdit")->setPlainText("hello");
+    const QString refused = "没有客户端连接，未发送";
+
+    // Nobody to send to: nothing shown, nothing counted, and the user is told why.
+    QTest::mouseClick(sendBtn, Qt::LeftButton);
+    QCOMPARE(toastText(f), refused);
+    QTest::qWait(200);
+    QCOMPARE(f.widget<QLabel>("sendCount")->text(), QString("0"));
+    QCOMPARE(sentFrames(f), 0);
+
+    // With a client the same send goes out and counts.
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(client.waitForConnected(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(toastText(f).contains("已连接"), 5000);
+    QTest::mouseClick(sendBtn, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(client.bytesAvailable(), qint64(5), 5000);
+    QCOMPARE(client.readAll(), QByteArray("hello"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.widget<QLabel>("sendCount")->text(), QString("5"), 5000);
+    QCOMPARE(sentFrames(f), 1);
+
+    // Once it left, refused again; the count stays what went out.
+    client.disconnectFromHost();
+    QTRY_VERIFY_WITH_TIMEOUT(toastText(f).contains("已断开"), 5000);
+    QVERIFY(f.window->portOpen);
+    QTest::mouseClick(sendBtn, Qt::LeftButton);
+    QCOMPARE(toastText(f), refused);
+    QTest::qWait(200);
+    QCOMPARE(f.widget<QLabel>("sendCount")->text(), QString("5"));
+    QCOMPARE(sentFrames(f), 1);
 }
 
 void TestNetPorts::entriesAreKeptAndRemoved()

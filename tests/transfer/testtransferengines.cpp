@@ -434,7 +434,9 @@ void TestTransferEngines::zmodemReceiverAsksAgainAtOnce_data()
         return out;
     };
     QByteArray offer = enc.binaryHeader(Header::flags(ZFILE, ZCBIN), true);
-    const QByteArray info("fw.bin\0" "300 0 100644\0", 20);
+    const QByteArray info("fw.bin\0"
+                          "300 0 100644\0",
+                          20);
     enc.appendSubpacket(offer, info.constData(), info.size(), ZCRCW, true);
     const QByteArray first100 = binary(ZDATA, 0) + subpacket(100, ZCRCE);
     QByteArray garbledFin = hex(ZFIN, 0);
@@ -450,11 +452,9 @@ void TestTransferEngines::zmodemReceiverAsksAgainAtOnce_data()
         << hex(ZRPOS, 100);
     QTest::newRow("ZDATA past a lost frame")
         << QByteArrayList{offer, first100, binary(ZDATA, 200)} << hex(ZRPOS, 100);
-    QTest::newRow("garbled ZFIN")
-        << QByteArrayList{offer, first100,
-                          binary(ZDATA, 100) + subpacket(200, ZCRCE) + binary(ZEOF, 300),
-                          garbledFin}
-        << hex(ZNAK, 0);
+    QTest::newRow("garbled ZFIN") << QByteArrayList{
+        offer, first100, binary(ZDATA, 100) + subpacket(200, ZCRCE) + binary(ZEOF, 300),
+        garbledFin} << hex(ZNAK, 0);
 }
 
 void TestTransferEngines::zmodemReceiverAsksAgainAtOnce()

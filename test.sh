@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs what is missing, builds, and runs every test. ZINTAR_QT=6 ./test.sh does the same
 # against Qt 6, in build-qt6/. ZINTAR_SKIP_LONG_TESTS=1 leaves out the tests labelled "long"
-# (minutes each), as CI does for now.
+# (minutes each).
 set -e
 cd "$(dirname "$0")"
 ./scripts/setup.sh

@@ -70,6 +70,11 @@ struct TransferTiming
     int replyMs = 10000;     // waiting for an answer or the next block
     int purgeMs = 100;       // after a damaged block, the line must be quiet this long
     int retryLimit = 10;     // tries of one block (X/YMODEM) or one offset (ZMODEM)
+    // ZMODEM receiving: a line that stops this long in the middle of a frame, or after a
+    // restart was asked for without the restart arriving, lost something on the way (the end
+    // of a sub-packet, the ZDATA header): the sender waits for us, so we ask again at once
+    // instead of after replyMs, by which time the sender may have given up.
+    int stallMs = 500;
     // The answer to XMODEM's last EOT or YMODEM's end of batch. Receivers that quit right
     // after it often throw it away while leaving (they flush the line), so after this many
     // unanswered tries of this length the transfer counts as done: every data block was

@@ -418,9 +418,16 @@ void ZmodemReceiver::sendPos()
         finish(TransferError::TooManyRetries, true);
         return;
     }
+    askRestart();
+}
+
+void ZmodemReceiver::askRestart()
+{
     phase = Phase::WaitData;
     reader.hunt();
     sendHex(Header::at(ZRPOS, uint32_t(offset)));
+    restartAsked = true;
+    ++restartsAsked;
     arm(time.replyMs);
 }
 
@@ -436,6 +443,7 @@ void ZmodemReceiver::received(const char *data, int size)
         return;
     }
     int pos = 0;
+    const int restartsBefore = restartsAsked;
     while (pos < size && !isFinished()) {
         switch (reader.next(data, size, pos)) {
         case Reader::NeedMore:
@@ -450,7 +458,7 @@ void ZmodemReceiver::received(const char *data, int size)
         case Reader::BadSubpacket:
             if (phase == Phase::InData || phase == Phase::WaitData)
                 sendPos();
-            else if (phase == Phase::WaitFileInfo)
+            else if (phase == Phase::WaitFileInfo || phase == Phase::WaitFile)
                 sendHex(Header::at(ZNAK, 0));
             break;
         case Reader::Aborted:
@@ -462,6 +470,12 @@ void ZmodemReceiver::received(const char *data, int size)
             return;
         }
     }
+    // The line talks; if it stops in the middle of a frame or before the restart we asked for,
+    // the sender waits for an answer to something damaged on the way. The bytes that made us
+    // ask for a restart do not count: the sender has yet to hear it.
+    if (!isFinished() && restartsAsked == restartsBefore
+        && (phase == Phase::InData || (phase == Phase::WaitData && restartAsked)))
+        arm(time.stallMs);
 }
 
 void ZmodemReceiver::onHeader(const Header &h)
@@ -484,18 +498,26 @@ void ZmodemReceiver::onHeader(const Header &h)
         if (!out.isOpen()) {
             sendInit();
         } else if (h.position() != offset) {
-            // Data from before our last ZRPOS, or a gap: ask again for what we need.
-            if (phase != Phase::WaitData)
+            // Data from before our last ZRPOS, or, with none asked for, a gap: ask for what
+            // we need.
+            if (!restartAsked)
                 sendPos();
         } else {
             phase = Phase::InData;
+            restartAsked = false;
             reader.expectSubpackets();
             arm(time.replyMs);
         }
         break;
     case ZEOF:
-        // A ZEOF at another offset comes from data we refused; the sender follows our ZRPOS.
-        if (out.isOpen() && h.position() == offset) {
+        if (out.isOpen() && h.position() != offset) {
+            // After our ZRPOS, a ZEOF that left before the sender heard it: the restart
+            // follows. Without one, a ZDATA header was lost and the sender thinks it is done.
+            if (!restartAsked)
+                sendPos();
+            break;
+        }
+        if (out.isOpen()) {
             const QString path = out.commit(modified);
             if (path.isEmpty()) {
                 finish(TransferError::FileError, true);
@@ -570,9 +592,7 @@ void ZmodemReceiver::openFile(const QByteArray &info)
 {
     if (out.isOpen()) {
         // The sender repeated ZFILE: our ZRPOS was lost.
-        phase = Phase::WaitData;
-        sendHex(Header::at(ZRPOS, uint32_t(offset)));
-        arm(time.replyMs);
+        askRestart();
         return;
     }
     const int nul = info.indexOf('\0');
@@ -602,10 +622,7 @@ void ZmodemReceiver::openFile(const QByteArray &info)
     offset = 0;
     tries = 0;
     reportProgress();
-    phase = Phase::WaitData;
-    reader.hunt();
-    sendHex(Header::at(ZRPOS, 0));
-    arm(time.replyMs);
+    askRestart();
 }
 
 void ZmodemReceiver::timedOut()

@@ -85,6 +85,7 @@ private:
     void openFile(const QByteArray &info);
     void sendInit();
     void sendPos();
+    void askRestart();
     void sendHex(const zmodem::Header &h);
 
     const QString folder;
@@ -93,7 +94,9 @@ private:
     Phase phase = Phase::Idle;
     QDateTime modified;
     qint64 announced = -1;
-    qint64 offset = 0; // the stream position: bytes of the file received in order
+    qint64 offset = 0;         // the stream position: bytes of the file received in order
+    bool restartAsked = false; // a ZRPOS went out and its ZDATA has not come yet
+    int restartsAsked = 0;
     int tries = 0;
     int os = 0;
 };

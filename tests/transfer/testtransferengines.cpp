@@ -106,6 +106,8 @@ private slots:
     void nakStormGivesUp();
     void farSideCancel_data();
     void farSideCancel();
+    void zmodemReceiverAsksAgainAtOnce_data();
+    void zmodemReceiverAsksAgainAtOnce();
 };
 
 void TestTransferEngines::checksMatchTheCatalogue()
@@ -412,6 +414,65 @@ void TestTransferEngines::farSideCancel()
         QCOMPARE(h.result.partialFile, dir.filePath("xmodem.bin.part"));
         QCOMPARE(QFileInfo(h.result.partialFile).size(), 128);
     }
+}
+
+void TestTransferEngines::zmodemReceiverAsksAgainAtOnce_data()
+{
+    // What a noisy line leaves of a sender's frames, fed in the pieces a read would give, and
+    // the answer that must follow long before the reply timeout: the sender waits for it.
+    QTest::addColumn<QByteArrayList>("pieces");
+    QTest::addColumn<QByteArray>("answer");
+
+    Encoder enc;
+    const auto binary = [&enc](uint8_t type, uint32_t at) {
+        return enc.binaryHeader(Header::at(type, at), true);
+    };
+    const auto subpacket = [&enc](int size, SubpacketEnd end) {
+        QByteArray out;
+        const QByteArray data(size, 'd');
+        enc.appendSubpacket(out, data.constData(), size, end, true);
+        return out;
+    };
+    QByteArray offer = enc.binaryHeader(Header::flags(ZFILE, ZCBIN), true);
+    const QByteArray info("fw.bin\0"
+                          "300 0 100644\0",
+                          20);
+    enc.appendSubpacket(offer, info.constData(), info.size(), ZCRCW, true);
+    const QByteArray first100 = binary(ZDATA, 0) + subpacket(100, ZCRCE);
+    QByteArray garbledFin = hex(ZFIN, 0);
+    garbledFin[7] = '\x10';
+
+    // The end of a ZCRCW sub-packet was damaged: the sender waits for its ZACK, we for the
+    // rest of the sub-packet.
+    QTest::newRow("sub-packet cut short")
+        << QByteArrayList{offer, first100, binary(ZDATA, 100) + subpacket(100, ZCRCW).left(60)}
+        << hex(ZRPOS, 100);
+    QTest::newRow("ZEOF after a lost ZDATA header")
+        << QByteArrayList{offer, first100, subpacket(200, ZCRCE) + binary(ZEOF, 300)}
+        << hex(ZRPOS, 100);
+    QTest::newRow("ZDATA past a lost frame")
+        << QByteArrayList{offer, first100, binary(ZDATA, 200)} << hex(ZRPOS, 100);
+    QTest::newRow("garbled ZFIN") << QByteArrayList{
+        offer, first100, binary(ZDATA, 100) + subpacket(200, ZCRCE) + binary(ZEOF, 300),
+        garbledFin} << hex(ZNAK, 0);
+}
+
+void TestTransferEngines::zmodemReceiverAsksAgainAtOnce()
+{
+    QFETCH(QByteArrayList, pieces);
+    QFETCH(QByteArray, answer);
+    QTemporaryDir dir;
+    ZmodemReceiver engine(dir.path());
+    Harness h(&engine);
+    TransferTiming t = engine.timing();
+    t.replyMs = 20000;
+    t.stallMs = 50;
+    engine.setTiming(t);
+    engine.start();
+    for (const QByteArray &piece : pieces)
+        engine.feed(piece);
+    QTRY_VERIFY_WITH_TIMEOUT(h.written.endsWith(answer), 2000);
+    QVERIFY(!h.ended);
 }
 
 QTEST_GUILESS_MAIN(TestTransferEngines)

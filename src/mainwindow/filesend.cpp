@@ -87,19 +87,20 @@ void MainWindow::fileSendEnded(qint64 sent, qint64 total, const QString &failure
 {
     endFileSendView();
     const QPoint at = sendToastPlace();
-    if (!failure.isEmpty() && sent < total) {
+    // A send that stopped early without failing was stopped by the user.
+    const bool stoppedByUser = failure.isEmpty() && (cancelled || sent < total);
+    const QString ending = stoppedByUser ? Session::cancelledText(sent, total) : failure;
+    if (!ending.isEmpty() && sent < total) {
         // The receive area named the whole file as it started; it must not go on saying so.
         recvPipeline->reviseFrame(terminal->fileLine(),
-                                  tr("[文件] %1（%2）").arg(fileSendName, failure).toUtf8());
+                                  tr("[文件] %1（%2）").arg(fileSendName, ending).toUtf8());
     }
     // When the port went away, the messages of its loss, which come right after this, say it
     // too, until the port is open again.
     if (failure == Session::cutShortText(sent, total))
         fileCutShortNote = failure;
-    if (!failure.isEmpty())
-        showToast(failure, scaled(150), at.x(), at.y(), false);
-    else if (cancelled || sent < total)
-        showToast(tr("文件发送已取消"), scaled(150), at.x(), at.y(), false);
+    if (!ending.isEmpty())
+        showToast(ending, scaled(150), at.x(), at.y(), false);
     else
         showToast(tr("文件发送完成"), scaled(150), at.x(), at.y(), true);
 }

@@ -405,10 +405,6 @@ Sent %2 / %3 bytes
 Time left %4</translation>
     </message>
     <message>
-        <source>文件发送已取消</source>
-        <translation>File send cancelled</translation>
-    </message>
-    <message>
         <source>文件发送完成</source>
         <translation>File sent</translation>
     </message>
@@ -1145,6 +1141,10 @@ log(expect(/PONG/, 1000));</translation>
     <message>
         <source>没有客户端连接，未发送</source>
         <translation>No client is connected: nothing was sent</translation>
+    </message>
+    <message>
+        <source>文件发送已取消：已发送 %1 / %2 字节</source>
+        <translation>File send cancelled: %1 of %2 bytes sent</translation>
     </message>
 </context>
 <context>

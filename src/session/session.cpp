@@ -157,9 +157,12 @@ void Session::stopWorker()
     emit workerStopped();
     // The worker's own account of the file comes too late now (its generation is gone); what
     // was counted so far went out, at most one progress report ago.
+    // A send the user had cancelled already ended by the user's choice, not by the close.
     if (fileCutShort)
         emit fileSendFinished(fileSend.counted, fileSend.total,
-                              cutShortText(fileSend.counted, fileSend.total), fileSend.cancelled);
+                              fileSend.cancelled ? QString()
+                                                 : cutShortText(fileSend.counted, fileSend.total),
+                              fileSend.cancelled);
     if (wasTakenOver)
         emit engineFinished(tr("串口已关闭"));
 }
@@ -404,6 +407,11 @@ bool Session::sendFile(const QString &path, qint64 size, const QString &shownTex
 QString Session::cutShortText(qint64 sent, qint64 total)
 {
     return tr("文件发送中断：已发送 %1 / %2 字节").arg(sent).arg(total);
+}
+
+QString Session::cancelledText(qint64 sent, qint64 total)
+{
+    return tr("文件发送已取消：已发送 %1 / %2 字节").arg(sent).arg(total);
 }
 
 qint64 Session::fileSendRemainingMs() const

@@ -136,6 +136,8 @@ public:
     qint64 fileLine() const { return fileSend.shownSequence; }
     /** What a file send cut short by the link going away says. */
     static QString cutShortText(qint64 sent, qint64 total);
+    /** What a file send the user cancelled says. */
+    static QString cancelledText(qint64 sent, qint64 total);
     /** How long the rest of the file takes at the pace so far (-1: unknown). */
     qint64 fileSendRemainingMs() const;
 

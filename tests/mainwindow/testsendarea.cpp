@@ -532,12 +532,20 @@ void TestSendArea::cancelledFileCountsWhatWentOut()
 
     QTest::mouseClick(dialog->findChild<QPushButton *>(), Qt::LeftButton);
     const QByteArray received = pty->readAvailable(1000);
-    QTRY_COMPARE_WITH_TIMEOUT(f->widget<QLabel>("toastLabel")->text(),
-                              QStringLiteral("文件发送已取消"), 5000);
+    // The toast and the file's line in the receive area say how much went out, and agree with
+    // the counter and with what the device got.
+    const QString said =
+        QStringLiteral("文件发送已取消：已发送 %1 / 8388608 字节").arg(received.size());
+    QTRY_COMPARE_WITH_TIMEOUT(f->widget<QLabel>("toastLabel")->text(), said, 5000);
     w->flushPendingFrames();
-    QVERIFY(received.size() < data.size());
+    QVERIFY(received.size() > 0 && received.size() < data.size());
     QCOMPARE(count->text(), QString::number(received.size()));
     QVERIFY(!w->findChild<QProgressDialog *>());
+    QCOMPARE(w->frameCache().size(), 1);
+    const QString line = QStringLiteral("[文件] big.bin（%1）").arg(said);
+    QCOMPARE(QString::fromUtf8(w->frameCache().dataAt(0)), line);
+    const QString view = f->widget<QPlainTextEdit>("recvPlainTextEdit")->toPlainText();
+    QVERIFY2(view.endsWith(" 发: " + line), qPrintable(view.right(200)));
 }
 
 void TestSendArea::lostDeviceEndsTheFileSend()

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QByteArray>
 #include <QMap>
 #include <QString>
 #include <QTimer>
@@ -84,6 +85,31 @@ inline bool writeAll(int fd, const char *data, size_t size)
         }
         data += n;
         size -= size_t(n);
+    }
+    return true;
+}
+
+/**
+ * Writes data at bytesPerSecond in 1 ms slices; false when the line fails. Each slice writes what
+ * the rate allows up to that moment, so late wake-ups are caught up instead of lowering the rate.
+ * Meant for a forked device process.
+ */
+inline bool writePaced(int fd, const QByteArray &data, qint64 bytesPerSecond)
+{
+    timespec next{};
+    clock_gettime(CLOCK_MONOTONIC, &next);
+    qint64 sent = 0;
+    for (long slice = 1; sent < data.size(); ++slice) {
+        next.tv_nsec += 1000000L;
+        if (next.tv_nsec >= 1000000000L) {
+            next.tv_nsec -= 1000000000L;
+            ++next.tv_sec;
+        }
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+        const qint64 due = qMin<qint64>(data.size(), bytesPerSecond * slice / 1000);
+        if (!writeAll(fd, data.constData() + sent, size_t(due - sent)))
+            return false;
+        sent = due;
     }
     return true;
 }

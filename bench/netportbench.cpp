@@ -152,33 +152,12 @@ double readBare(quint16 port, double *cpu)
     return seconds;
 }
 
-void addMs(timespec &t, long ms)
-{
-    t.tv_nsec += ms * 1000000L;
-    while (t.tv_nsec >= 1000000000L) {
-        t.tv_nsec -= 1000000000L;
-        ++t.tv_sec;
-    }
-}
-
 pid_t startPacedDevice(int fd, qint64 total)
 {
     const pid_t pid = fork();
     if (pid != 0)
         return pid;
-    const QByteArray data = textLines(total);
-    timespec next{};
-    clock_gettime(CLOCK_MONOTONIC, &next);
-    qint64 sent = 0;
-    for (long slice = 1; sent < data.size(); ++slice) {
-        addMs(next, 1);
-        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
-        const qint64 due = qMin<qint64>(data.size(), PACED_BYTES_PER_SECOND * slice / 1000);
-        if (!bench::writeAll(fd, data.constData() + sent, size_t(due - sent)))
-            _exit(1);
-        sent = due;
-    }
-    _exit(0);
+    _exit(bench::writePaced(fd, textLines(total), PACED_BYTES_PER_SECOND) ? 0 : 1);
 }
 
 pid_t startBurstDevice(int fd, const QString &file)

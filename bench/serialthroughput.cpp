@@ -42,33 +42,11 @@ double monotonicSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-void addMs(timespec &t, long ms)
-{
-    t.tv_nsec += ms * 1000000L;
-    while (t.tv_nsec >= 1000000000L) {
-        t.tv_nsec -= 1000000000L;
-        ++t.tv_sec;
-    }
-}
-
 [[noreturn]] void runDevice(int fd, const QByteArray &data, bool paced)
 {
     if (!paced)
         _exit(bench::writeAll(fd, data.constData(), size_t(data.size())) ? 0 : 1);
-    // Each slice writes what the line rate allows up to that moment, so late wake-ups are caught
-    // up instead of lowering the rate.
-    timespec next{};
-    clock_gettime(CLOCK_MONOTONIC, &next);
-    qint64 sent = 0;
-    for (long slice = 1; sent < data.size(); ++slice) {
-        addMs(next, 1);
-        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
-        const qint64 due = qMin<qint64>(data.size(), PACED_BYTES_PER_SECOND * slice / 1000);
-        if (!bench::writeAll(fd, data.constData() + sent, size_t(due - sent)))
-            _exit(1);
-        sent = due;
-    }
-    _exit(0);
+    _exit(bench::writePaced(fd, data, PACED_BYTES_PER_SECOND) ? 0 : 1);
 }
 
 struct Figures

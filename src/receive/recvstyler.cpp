@@ -53,7 +53,7 @@ QString withPlainBreaks(QString text, QVector<StyleChange> &changes)
 
 QString renderStyledText(QString text, QVector<StyleChange> &changes, bool plainBreaks)
 {
-    // The same rewriting as bytesToDisplayText() and plainLineBreaks(), in place (the result is
+    // The same rewriting as plainLineBreaks() or bytesToDisplayText(), in place (the result is
     // never longer), moving each change to where its character went.
     if (plainBreaks)
         return withPlainBreaks(std::move(text), changes);
@@ -79,8 +79,6 @@ QString renderStyledText(QString text, QVector<StyleChange> &changes, bool plain
             *out++ = QLatin1Char('\n');
             ++in;
             inWhiteRun = false;
-        } else if (plainBreaks) {
-            *out++ = c == u'\r' ? QChar(QLatin1Char('\n')) : *in;
         } else if (c == u' ') {
             *out++ = QChar(QChar::Nbsp);
             inWhiteRun = false;

@@ -21,8 +21,10 @@ if [ ! -f build-asan/build.ninja ]; then
     if command -v ccache >/dev/null 2>&1; then
         launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
     fi
+    # Line tables only (-g1): a report still names file and line, and the build takes about a
+    # third less time than with full debug information, which CI pays for on every run.
     cmake -S . -B build-asan -G Ninja -DZINTAR_HELPERS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" -DCMAKE_CXX_FLAGS="$flags" \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS="$flags" \
         -DCMAKE_EXE_LINKER_FLAGS="$flags" $launcher ${ZINTAR_CMAKE_OPTIONS:-}
 fi
 started=$(date +%s)

@@ -6,9 +6,10 @@
 //
 // Burst: socat sends a file of text lines to every client that connects. Each round reads it
 // once with `socat -u TCP:... /dev/null`, then once through the window (open by the button, the
-// connection ends when the file is sent); the figures are the wall-clock time from the start to
-// the last byte taken in by the receive view, and the CPU: the bare reader's child process, and
-// this whole process for the window (its worker, its GUI thread).
+// connection ends when the file is sent); the figures are the wall-clock time from the start until
+// the receive view has taken in the last byte and has nothing left to show (the window idle), and
+// the CPU: the bare reader's child process, and this whole process for the window (its worker,
+// its GUI thread).
 //
 // Paced: a child process writes 92160 B/s (921600 baud, 10 bits a byte) into a pseudo-terminal in
 // 1 ms slices; the window reads it once as a serial port, once through ser2net's RFC 2217
@@ -69,6 +70,18 @@ qint64 takenIn(const MainWindow &window)
     return qint64(cache.byteCount() - quint64(cache.size()) * FrameCache::PER_FRAME_OVERHEAD);
 }
 
+/**
+ * Runs the window until it has taken in total bytes and shown them: nothing is left due in its
+ * receive pipeline. The window shows them at its own pace, as it would for a user; forcing an
+ * update at every look would show a stream far more often than the window does.
+ */
+bool untilShown(MainWindow &window, qint64 total, int timeoutMs)
+{
+    return bench::waitUntil(
+        [&] { return takenIn(window) >= total && window.receiver().nextWakeAt() < 0; },
+        timeoutMs);
+}
+
 void selectAndOpen(MainWindow &window, const QString &entry)
 {
     auto *box = window.findChild<QComboBox *>("comPortComboBox");
@@ -124,16 +137,14 @@ double readThroughWindow(MainWindow &window, const QString &entry, qint64 total,
     QElapsedTimer clock;
     clock.start();
     selectAndOpen(window, entry);
-    const bool ok = bench::waitUntil(
-        [&] {
-            window.flushPendingFrames();
-            return takenIn(window) >= total;
-        },
-        300000);
+    bench::waitUntil([&] { return takenIn(window) >= total; }, 300000);
+    const double takenAt = clock.nsecsElapsed() / 1e9;
+    const bool ok = untilShown(window, total, 300000);
     const double seconds = clock.nsecsElapsed() / 1e9;
     *cpu = bench::processCpuSeconds() - cpu0;
     *threads = threadShares(cpu0, main0, threads0, bench::cpuSecondsByThreadName())
-               + QString("; %1 frames").arg(window.frameCache().size());
+               + QString("; %1 frames, all taken in after %2 s").arg(window.frameCache().size())
+                     .arg(takenAt, 0, 'f', 3);
     closePort(window);
     return ok ? seconds : -1;
 }
@@ -186,12 +197,7 @@ double readSerialBurst(MainWindow &window, const QString &entry, PtyPair &device
     QElapsedTimer clock;
     clock.start();
     const pid_t child = startBurstDevice(device.masterFd(), file);
-    const bool ok = bench::waitUntil(
-        [&] {
-            window.flushPendingFrames();
-            return takenIn(window) >= total;
-        },
-        300000);
+    const bool ok = untilShown(window, total, 300000);
     const double seconds = clock.nsecsElapsed() / 1e9;
     *cpu = bench::processCpuSeconds() - cpu0;
     *threads = threadShares(cpu0, main0, threads0, bench::cpuSecondsByThreadName())
@@ -220,12 +226,7 @@ Paced readPaced(MainWindow &window, const QString &entry, PtyPair &device, int s
     QElapsedTimer clock;
     clock.start();
     const pid_t child = startPacedDevice(device.masterFd(), total);
-    bench::waitUntil(
-        [&] {
-            window.flushPendingFrames();
-            return takenIn(window) >= total;
-        },
-        1000 * (seconds + 30));
+    untilShown(window, total, 1000 * (seconds + 30));
     p.wall = clock.nsecsElapsed() / 1e9;
     p.cpu = bench::processCpuSeconds() - cpu0;
     p.bytes = takenIn(window);

@@ -9,10 +9,10 @@
 // frames straight to handleNewRecvFrame (default 10 million) and prints the RSS. Debug output is
 // silenced: it is a log, not part of the work measured.
 //
-// --flood MiB hands that many MiB of random 4 KiB frames to the window's inbox at once, as a burst
-// that the worker has read faster than the window takes it, and prints how long the window takes
-// until it has shown the newest of them and has nothing more to do: the share of a burst's time
-// that comes after the last byte was read.
+// --flood MiB hands that many MiB of random 4 KiB frames (of text lines with --flood-lines) to
+// the window's inbox at once, as a burst that the worker has read faster than the window takes
+// it, and prints how long the window takes until it has shown the newest of them and has nothing
+// more to do: the share of a burst's time that comes after the last byte was read.
 //
 // --paced s streams text lines at 92160 B/s (921600 baud) for s seconds instead, and prints the
 // CPU per thread and how many paint events each widget got per second: how often the window
@@ -206,6 +206,7 @@ int main(int argc, char *argv[])
     long tinyFrames = 10'000'000;
     int renderSeconds = 0;
     int floodMib = 0;
+    bool floodLines = false;
     bool hex = false, continuous = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -221,6 +222,8 @@ int main(int argc, char *argv[])
             pacedSeconds = args[++i].toInt();
         else if (args[i] == "--flood" && i + 1 < args.size())
             floodMib = args[++i].toInt();
+        else if (args[i] == "--flood-lines")
+            floodLines = true;
         else
             mib = args[i].toInt();
     }
@@ -385,16 +388,27 @@ int main(int argc, char *argv[])
         QByteArray frame(4096, Qt::Uninitialized);
         QRandomGenerator random(12345);
         FrameInbox &inbox = window.receiver().inbox();
+        long lineNumber = 0;
         for (int i = 0; i < floodMib * 256; ++i) {
-            random.fillRange(reinterpret_cast<quint32 *>(frame.data()), frame.size() / 4);
+            if (floodLines) {
+                frame.clear();
+                while (frame.size() < 4096)
+                    frame +=
+                        "t=" + QByteArray::number(qlonglong(lineNumber++)).rightJustified(6, '0')
+                        + " v=4.56\r\n";
+                frame.truncate(4096);
+            } else {
+                random.fillRange(reinterpret_cast<quint32 *>(frame.data()), frame.size() / 4);
+            }
             inbox.push(Frame{noon, Frame::Received, frame});
         }
         app.resetLongest();
         const QMap<QString, double> threads0 = bench::cpuSecondsByThreadName();
         const bench::IdleTimes t = bench::untilIdle(app, window, qint64(floodMib) * 256);
-        std::printf("flood: %d MiB of 4 KiB random frames, %s, %s view: shown in %.3f s wall, "
+        std::printf("flood: %d MiB of 4 KiB %s frames, %s, %s view: shown in %.3f s wall, "
                     "%.3f CPU s; all taken after %.3f s wall, %.3f CPU s\n",
-                    floodMib, continuous ? "continuous" : "frame lines", hex ? "hex" : "text",
+                    floodMib, floodLines ? "text-line" : "random",
+                    continuous ? "continuous" : "frame lines", hex ? "hex" : "text",
                     t.wall, t.cpu, t.takenWall, t.takenCpu);
         printThreadFigures(app, threads0);
         globalMainWindow = nullptr;

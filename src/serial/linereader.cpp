@@ -115,10 +115,18 @@ void LineReader::run()
         if (ready == 0)
             continue; // the owed telling is due
         const bool hungUp = (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        ssize_t n = ::read(fd, buffer.data(), buffer.size());
         if (n > 0) {
-            push(buffer.data(), int(n));
-            continue;
+            // While the line keeps the reads full, the next read goes straight after this one,
+            // without a poll in between: a tty hands over a few KiB a read, and on a fast line a
+            // poll before each read doubled the system calls of draining it. Bytes that came in
+            // between tell the owner when due, as ever.
+            do {
+                push(buffer.data(), int(n));
+                n = ::read(fd, buffer.data(), buffer.size());
+            } while (n > 0);
+            if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+                continue; // drained for now; a failure shows again at the next poll
         }
         // Bytes that another program took first leave a readable line with nothing in it: a
         // tty set to return at once says so with 0, a non-blocking one with EAGAIN. Only a

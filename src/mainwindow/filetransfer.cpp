@@ -105,14 +105,12 @@ void MainWindow::watchForZmodemStart(const Frame &frame)
 {
     if (frame.direction != Frame::Received)
         return;
-    // The header may come split over two frames: the end of the last one goes in front.
-    const QByteArray seen = zmodemTail + frame.bytes;
-    zmodemTail = seen.right(5);
+    const zmodem::ZmodemStart start = zmodemWatch.look(frame.bytes);
     if (!globalConfigure->zmodemAutoStart || terminal->isTakenOver() || !terminal->isOpen())
         return;
-    if (zmodem::detectZmodemStart(seen) != zmodem::ZmodemStart::DeviceSends)
+    if (start != zmodem::ZmodemStart::DeviceSends)
         return;
-    zmodemTail.clear();
+    zmodemWatch.reset();
     TransferRequest request;
     request.protocol = TransferProtocol::Zmodem;
     request.sending = false;

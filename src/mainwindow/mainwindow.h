@@ -5,6 +5,7 @@
 #include "sending/appendcheck.h"
 #include "config/sendrecords.h"
 #include "session/session.h"
+#include "transfer/zmodemcodec.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -311,7 +312,7 @@ private:
     QAction *transferAction = nullptr;
     QPointer<TransferProgressWindow> transferWindow;
     QString transferFolder; // where this run received last
-    QByteArray zmodemTail;  // the end of the last received frame, for a header split in two
+    zmodem::ZmodemStartWatch zmodemWatch; // received frames, for a device's ZMODEM start
 
     QString adTitle;
     QString adAddress;

@@ -2,6 +2,8 @@
 
 #include "transfer/transfercrc.h"
 
+#include <cstring>
+
 namespace zmodem {
 
 namespace {
@@ -325,17 +327,34 @@ Reader::Event Reader::finishSubpacket()
 
 ZmodemStart detectZmodemStart(const QByteArray &bytes)
 {
-    static const QByteArray lead("*\x18"
-                                 "B0");
-    for (int at = bytes.indexOf(lead); at >= 0 && at + 4 < bytes.size();
-         at = bytes.indexOf(lead, at + 1)) {
-        const char kind = bytes.at(at + 4);
-        if (kind == '0')
-            return ZmodemStart::DeviceSends;
-        if (kind == '1')
-            return ZmodemStart::DeviceReceives;
+    // Every received byte passes through here, so the search runs on the rarest byte of the
+    // lead "*\x18B0", ZDLE, which the C library finds far faster than a search for the whole.
+    const char *const begin = bytes.constData();
+    const char *const end = begin + bytes.size();
+    const char *from = begin + 1; // the ZDLE follows the '*'
+    while (from + 3 < end) {
+        const char *at = static_cast<const char *>(std::memchr(from, ZDLE, size_t(end - from - 3)));
+        if (!at)
+            break;
+        if (at[-1] == '*' && at[1] == 'B' && at[2] == '0') {
+            if (at[3] == '0')
+                return ZmodemStart::DeviceSends;
+            if (at[3] == '1')
+                return ZmodemStart::DeviceReceives;
+        }
+        from = at + 1;
     }
     return ZmodemStart::None;
+}
+
+ZmodemStart ZmodemStartWatch::look(const QByteArray &piece)
+{
+    // A start that begins in the last piece ends within the first bytes of this one.
+    const QByteArray seam = tail + piece.left(LEAD_BYTES - 1);
+    tail = piece.size() >= LEAD_BYTES - 1 ? piece.right(LEAD_BYTES - 1)
+                                          : seam.right(LEAD_BYTES - 1);
+    const ZmodemStart across = detectZmodemStart(seam);
+    return across != ZmodemStart::None ? across : detectZmodemStart(piece);
 }
 
 } // namespace zmodem

@@ -137,9 +137,26 @@ enum class ZmodemStart {
 
 /**
  * Looks for the hex header a ZMODEM program on the device writes when it starts
- * ("**\x18B00" for a sender, "**\x18B01" for a receiver). A caller that sees bytes in pieces
- * passes the last 5 bytes of the previous piece in front of the new one.
+ * ("**\x18B00" for a sender, "**\x18B01" for a receiver). Bytes that come in pieces go through
+ * a ZmodemStartWatch.
  */
 ZmodemStart detectZmodemStart(const QByteArray &bytes);
+
+/**
+ * Watches a stream, piece by piece, for a ZMODEM start, also one split over two pieces. Only
+ * the few bytes around each seam are copied, never a piece, which may be a 64 KiB frame.
+ */
+class ZmodemStartWatch
+{
+public:
+    /** The start in this piece or across its seam with the last one, the first there is. */
+    ZmodemStart look(const QByteArray &piece);
+    /** Forgets the last piece: a start found is not found again with the next one. */
+    void reset() { tail.clear(); }
+
+private:
+    static constexpr int LEAD_BYTES = 5; // "*\x18B0" and the kind
+    QByteArray tail;
+};
 
 } // namespace zmodem

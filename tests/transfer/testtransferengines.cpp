@@ -97,6 +97,7 @@ private slots:
     void receivedFileNeverReplaces();
     void detectsZmodemStart_data();
     void detectsZmodemStart();
+    void watchFindsStartSplitAnywhere();
     void subpacketsRoundTrip_data();
     void subpacketsRoundTrip();
     void readerRejectsDamageAndSeesAbort();
@@ -197,6 +198,13 @@ void TestTransferEngines::detectsZmodemStart_data()
     QTest::newRow("no ZDLE") << QByteArray("**B00") << ZmodemStart::None;
     QTest::newRow("other frame") << hex(ZFIN, 0) << ZmodemStart::None;
     QTest::newRow("text") << QByteArray("U-Boot> loady") << ZmodemStart::None;
+    QTest::newRow("after stray ZDLEs") << QByteArray("\x18x\x18*\x18"
+                                                     "B2**\x18"
+                                                     "B01")
+                                       << ZmodemStart::DeviceReceives;
+    QTest::newRow("ZDLE first") << QByteArray("\x18"
+                                              "B00")
+                                << ZmodemStart::None;
 }
 
 void TestTransferEngines::detectsZmodemStart()
@@ -204,6 +212,28 @@ void TestTransferEngines::detectsZmodemStart()
     QFETCH(QByteArray, bytes);
     QFETCH(ZmodemStart, start);
     QCOMPARE(detectZmodemStart(bytes), start);
+}
+
+void TestTransferEngines::watchFindsStartSplitAnywhere()
+{
+    // A sender's start after some text, cut into two frames at every place, and into single
+    // bytes: found once, in the frame that completes it.
+    const QByteArray stream("$ sz fw\r\n**\x18"
+                            "B00000000000000\r\x8a\x11");
+    const int complete = stream.indexOf("B00") + 3;
+    for (int cut = 0; cut <= stream.size(); ++cut) {
+        ZmodemStartWatch watch;
+        QCOMPARE(watch.look("text before"), ZmodemStart::None);
+        const ZmodemStart first = watch.look(stream.left(cut));
+        const ZmodemStart second = watch.look(stream.mid(cut));
+        QCOMPARE(first, cut >= complete ? ZmodemStart::DeviceSends : ZmodemStart::None);
+        QCOMPARE(second, cut >= complete ? ZmodemStart::None : ZmodemStart::DeviceSends);
+    }
+    ZmodemStartWatch watch;
+    int found = 0;
+    for (char byte : stream)
+        found += watch.look(QByteArray(1, byte)) == ZmodemStart::DeviceSends ? 1 : 0;
+    QCOMPARE(found, 1);
 }
 
 void TestTransferEngines::subpacketsRoundTrip_data()

@@ -117,16 +117,21 @@ void LineReader::run()
         const bool hungUp = (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
         ssize_t n = ::read(fd, buffer.data(), buffer.size());
         if (n > 0) {
-            // While the line keeps the reads full, the next read goes straight after this one,
-            // without a poll in between: a tty hands over a few KiB a read, and on a fast line a
-            // poll before each read doubled the system calls of draining it. Bytes that came in
-            // between tell the owner when due, as ever.
-            do {
+            // While the reads come back full, the next read goes straight after this one,
+            // without a poll in between: a tty hands over at most a few KiB a read, and on a fast
+            // line a poll before each read doubled the system calls of draining it. A read that
+            // comes back short found the line drained: asking again at once would only cost a
+            // read that finds nothing, on a line that trickles.
+            for (;;) {
                 push(buffer.data(), int(n));
+                if (n < FULL_READ)
+                    break;
                 n = ::read(fd, buffer.data(), buffer.size());
-            } while (n > 0);
-            if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-                continue; // drained for now; a failure shows again at the next poll
+                if (n <= 0)
+                    break;
+            }
+            if (n >= 0 || errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+                continue; // drained for now; a failure is handled below
         }
         // Bytes that another program took first leave a readable line with nothing in it: a
         // tty set to return at once says so with 0, a non-blocking one with EAGAIN. Only a

@@ -36,6 +36,8 @@ public:
 
     /** Bytes one read asks for: far beyond what a tty hands over at once, so never the limit. */
     static constexpr int READ_SIZE = 64 * 1024;
+    /** A read of this many bytes or more finds the line busy: the next read follows at once. */
+    static constexpr int FULL_READ = 2048;
     /**
      * Shortest time between two tellings of the owner while bytes keep coming. Far below the
      * worker's idle flush (15 ms), which a telling restarts: an owed telling always comes before

@@ -83,6 +83,12 @@ void RecvPipeline::takeArrivedFrames()
             const qint64 due =
                 takeEveryPeriod ? DISPLAY_PERIOD_MS : displayPeriodMs - sinceDisplay();
             takeDueAt = clock->msecs() + std::max<qint64>(DISPLAY_PERIOD_MS / 2, due);
+        } else if (!more) {
+            // A fast stream, and this take caught up with it: whether it has stopped is asked
+            // again soon, so that the end of a burst is shown within STOP_CHECK_MS of its last
+            // frame rather than a whole period later. A stream that goes on has brought more
+            // frames by then.
+            takeDueAt = clock->msecs() + STOP_CHECK_MS;
         }
     }
     // The rest once other events have been served.

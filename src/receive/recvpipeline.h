@@ -80,6 +80,11 @@ public:
      * more than this many, only when the display is next due.
      */
     static constexpr size_t FEW_FRAMES_PER_TAKE = 64;
+    /**
+     * A take that finds more than a few frames and leaves none behind looks again this soon: a
+     * fast stream has brought more by then, and a burst that has ended is noticed and shown.
+     */
+    static constexpr int STOP_CHECK_MS = 10;
     /** Longest stretch spent showing frames before other events are served. */
     static constexpr int DISPLAY_SLICE_MS = 8;
     /**

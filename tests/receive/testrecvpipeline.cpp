@@ -231,13 +231,13 @@ void TestRecvPipeline::aFloodIsShownEveryTwoSecondsFromItsNewestFrames()
     // than the area keeps. The inbox wakes the pipeline for every MiB (every 80 ms), which
     // shows once the display is less than half a period from due. After the first frame
     // (at once) the display is updated every 2 s, each time afresh with the newest frames that
-    // fill the area. While flooded the inbox is still looked at every 40 ms, so the frames left
-    // at the end are shown as soon as a look finds no more (40 ms after the last frame), not
-    // when the period is over.
+    // fill the area. While flooded the inbox is still looked at, every 40 ms and STOP_CHECK_MS
+    // after a look that took all there was, so the frames left at the end are shown as soon as
+    // a look finds no more (10 ms after the last frame), not when the period is over.
     Simulation s;
     const QByteArray frame(128 * 1024, 'x');
     s.run(every(10, 0, 501, frame), 100000);
-    QCOMPARE(s.display.updateTimes(), (QList<qint64>{0, 480, 2480, 4480, 5040}));
+    QCOMPARE(s.display.updateTimes(), (QList<qint64>{0, 480, 2460, 4440, 5010}));
     const int worthShowing =
         RecvPipeline::DISPLAY_CHAR_BOUND + RecvPipeline::DISPLAY_CHAR_BOUND / 4;
     const int kept = worthShowing / (frame.size() + 16) + 1; // counted with "hh:mm:ss.zzz 收: "
@@ -273,7 +273,7 @@ void TestRecvPipeline::aFloodSlowToShowIsNotShownAgainAndAgain()
         if (updateStarts.isEmpty() || u.afterClear)
             updateStarts.append(u.at);
     }
-    QCOMPARE(updateStarts, (QList<qint64>{0, 480, 2840, 5040}));
+    QCOMPARE(updateStarts, (QList<qint64>{0, 480, 2860, 5010}));
     // An update given up leaves the view at the end of what it showed.
     for (int i = 1; i < s.display.updates.size(); ++i) {
         if (s.display.updates[i].afterClear)
@@ -282,7 +282,7 @@ void TestRecvPipeline::aFloodSlowToShowIsNotShownAgainAndAgain()
     }
     int runsAfterTheFlood = 0;
     for (const auto &u : s.display.updates)
-        runsAfterTheFlood += u.at >= 5040 ? u.runs.size() : 0;
+        runsAfterTheFlood += u.at >= 5010 ? u.runs.size() : 0;
     QCOMPARE(runsAfterTheFlood, kept);
     QVERIFY2(s.display.allRuns().size() < 1 + 3 * kept,
              qPrintable(QString::number(s.display.allRuns().size())));

@@ -32,7 +32,7 @@ class RecvTextEdit;
 class RecvView : public RecvDisplay
 {
 public:
-    static constexpr int LINES_PER_PARAGRAPH = 16;
+    static constexpr int LINES_PER_PARAGRAPH = 64;
     static constexpr int PARAGRAPH_LIMIT = 4096;
 
     RecvView(RecvTextEdit *edit, QLabel *receivedCount, QLabel *sentCount, int keepChars);

@@ -158,9 +158,21 @@ void TestRfc2217::everyByteBothWays()
     QVERIFY(remote.start(kind));
     Rfc2217Connection c("127.0.0.1", remote.port);
     Collector received(c);
+    QList<int> answered;
+    connect(&c, &Rfc2217Connection::serverAnswered, this,
+            [&](quint8 command, const QByteArray &) { answered.append(command); });
     QVERIFY(openAndWait(c, settings("115200")));
-    // Let the server set the line up before the device speaks.
-    QTest::qWait(200);
+    // The server sets the line up before the device speaks: until it has done so, the line may
+    // still take XON and XOFF as flow control, and the payload holds both.
+    if (kind == "telnet only") {
+        QTest::qWait(200); // nothing to wait for: such a server sets nothing up
+    } else {
+        for (int command = TelnetCodec::SetBaudRate; command <= TelnetCodec::SetControl;
+             ++command)
+            QTRY_VERIFY_WITH_TIMEOUT(answered.contains(command), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(sttyHas(sttyOf(remote.pty.slavePath()), {"-ixon", "-ixoff"}),
+                                 5000);
+    }
 
     // 0xFF, CR NUL, XON and XOFF among them, sixteen times over.
     const QByteArray payload = everyByte(16);

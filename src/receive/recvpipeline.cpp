@@ -170,12 +170,12 @@ qint64 RecvPipeline::queueFrame(const Frame &shown)
     arrivedChars += frame.chars;
     // Frames beyond what the area keeps would be cut again at once: drop them before showing.
     while (pendingFrames.size() > 1
-           && pendingChars - pendingFrames.front().chars >= charsWorthShowing()) {
+           && pendingChars - pendingFrames.front().chars >= CHARS_WORTH_SHOWING) {
         pendingChars -= pendingFrames.front().chars;
         pendingFrames.pop_front();
         pendingOverflowed = true;
     }
-    if (showingInSlices && pendingChars >= charsWorthShowing()) {
+    if (showingInSlices && pendingChars >= CHARS_WORTH_SHOWING) {
         // What came since the update began fills the area by itself: the rest of the update
         // would be cut again as soon as it is shown. The next update starts afresh, when due.
         updateFrames.clear();
@@ -192,13 +192,6 @@ qint64 RecvPipeline::queueFrame(const Frame &shown)
     }
     scheduleDisplay();
     return seq;
-}
-
-qint64 RecvPipeline::charsWorthShowing() const
-{
-    // Frames are counted at one character per byte (three in hex), which text often shows fewer
-    // of (a line break is two bytes): a quarter more than the area keeps is worth showing.
-    return DISPLAY_CHAR_BOUND + DISPLAY_CHAR_BOUND / 4;
 }
 
 void RecvPipeline::writeFrameToFile(const Frame &frame)
@@ -410,7 +403,7 @@ void RecvPipeline::rebuild(bool trimCache)
     const int oldestShown = qMax(0, recvAreaDisplayFrame.size() - DISPLAY_BOUND);
     for (qint64 chars = 0; first > oldestShown; --first) {
         chars += 20 + qint64(recvAreaDisplayFrame.dataSizeAt(first)) * (recvHex ? 3 : 1);
-        if (chars >= charsWorthShowing())
+        if (chars >= CHARS_WORTH_SHOWING)
             break;
     }
     display->beginUpdate();

@@ -57,6 +57,13 @@ public:
      */
     static constexpr int DISPLAY_CHAR_BOUND = 4 * 1024 * 1024;
     /**
+     * Characters of waiting frames worth showing in one go, counted at one character per byte
+     * (three in hex): an eighth more than the area keeps, where the area cuts its top. Hex shows
+     * exactly as many, text often fewer (a line break is two bytes); frames beyond would be cut
+     * again as soon as they were shown, so they are dropped before.
+     */
+    static constexpr qint64 CHARS_WORTH_SHOWING = DISPLAY_CHAR_BOUND + DISPLAY_CHAR_BOUND / 8;
+    /**
      * Frames are shown at most this often, so a burst arriving within one period is one update
      * of the receive area.
      */
@@ -197,7 +204,6 @@ private:
     qint64 queueFrame(const Frame &frame);
     void rebuild(bool trimCache);
     void writeFrameToFile(const Frame &frame);
-    qint64 charsWorthShowing() const;
     void countersChanged();
     void scheduleDisplay();
     qint64 sinceDisplay() const;

@@ -238,8 +238,7 @@ void TestRecvPipeline::aFloodIsShownEveryTwoSecondsFromItsNewestFrames()
     const QByteArray frame(128 * 1024, 'x');
     s.run(every(10, 0, 501, frame), 100000);
     QCOMPARE(s.display.updateTimes(), (QList<qint64>{0, 480, 2460, 4440, 5010}));
-    const int worthShowing =
-        RecvPipeline::DISPLAY_CHAR_BOUND + RecvPipeline::DISPLAY_CHAR_BOUND / 4;
+    const int worthShowing = int(RecvPipeline::CHARS_WORTH_SHOWING);
     const int kept = worthShowing / (frame.size() + 16) + 1; // counted with "hh:mm:ss.zzz 收: "
     const auto &updates = s.display.updates;
     QCOMPARE(updates[0].runs.size(), 1);
@@ -265,15 +264,14 @@ void TestRecvPipeline::aFloodSlowToShowIsNotShownAgainAndAgain()
     s.display.msPerRun = 20;
     const QByteArray frame(128 * 1024, 'x');
     s.run(every(10, 0, 501, frame), 100000);
-    const int worthShowing =
-        RecvPipeline::DISPLAY_CHAR_BOUND + RecvPipeline::DISPLAY_CHAR_BOUND / 4;
+    const int worthShowing = int(RecvPipeline::CHARS_WORTH_SHOWING);
     const int kept = worthShowing / (frame.size() + 16) + 1;
     QList<qint64> updateStarts; // the first slice of each update
     for (const auto &u : s.display.updates) {
         if (updateStarts.isEmpty() || u.afterClear)
             updateStarts.append(u.at);
     }
-    QCOMPARE(updateStarts, (QList<qint64>{0, 480, 2860, 5010}));
+    QCOMPARE(updateStarts, (QList<qint64>{0, 480, 2820, 5010}));
     // An update given up leaves the view at the end of what it showed.
     for (int i = 1; i < s.display.updates.size(); ++i) {
         if (s.display.updates[i].afterClear)

@@ -12,9 +12,10 @@
 // its GUI thread).
 //
 // Paced: a child process writes 92160 B/s (921600 baud, 10 bits a byte) into a pseudo-terminal in
-// 1 ms slices; the window reads it once as a serial port, once through ser2net's RFC 2217
-// accepter in front of the same kind of terminal. The CPU is this process's alone (ser2net's is
-// the server's, as it would be on another machine).
+// 1 ms slices; the window reads it as a serial port and through ser2net's RFC 2217 accepter in
+// front of the same kind of terminal, in turns, once each per round, and the medians are
+// compared. The CPU is this process's alone (ser2net's is the server's, as it would be on another
+// machine).
 
 #include "benchmeasure.h"
 
@@ -78,8 +79,7 @@ qint64 takenIn(const MainWindow &window)
 bool untilShown(MainWindow &window, qint64 total, int timeoutMs)
 {
     return bench::waitUntil(
-        [&] { return takenIn(window) >= total && window.receiver().nextWakeAt() < 0; },
-        timeoutMs);
+        [&] { return takenIn(window) >= total && window.receiver().nextWakeAt() < 0; }, timeoutMs);
 }
 
 void selectAndOpen(MainWindow &window, const QString &entry)
@@ -143,7 +143,8 @@ double readThroughWindow(MainWindow &window, const QString &entry, qint64 total,
     const double seconds = clock.nsecsElapsed() / 1e9;
     *cpu = bench::processCpuSeconds() - cpu0;
     *threads = threadShares(cpu0, main0, threads0, bench::cpuSecondsByThreadName())
-               + QString("; %1 frames, all taken in after %2 s").arg(window.frameCache().size())
+               + QString("; %1 frames, all taken in after %2 s")
+                     .arg(window.frameCache().size())
                      .arg(takenAt, 0, 'f', 3);
     closePort(window);
     return ok ? seconds : -1;
@@ -324,25 +325,34 @@ int main(int argc, char *argv[])
     if (getloadavg(load, 3) > 0)
         std::printf("load average now %.1f on %d cores\n", load[0], QThread::idealThreadCount());
 
-    // Paced: the same window, a serial port and then a remote one at the same rate.
-    const Paced serial =
-        readPaced(window, serialDevice.slavePath() + "-bench", serialDevice, pacedSeconds);
+    // Paced: the same window, a serial port and a remote one at the same rate, in turns, as many
+    // rounds as the burst had: a single run's CPU swings with the machine's state.
     RemotePort remote;
     if (!remote.start("ser2net")) {
         std::fprintf(stderr, "ser2net did not start\n");
         return 1;
     }
-    window.findChild<QComboBox *>("baudrateComboBox")->setCurrentText("921600");
-    const Paced rfc2217 = readPaced(window, QString("rfc2217://127.0.0.1:%1").arg(remote.port),
-                                    remote.pty, pacedSeconds);
-    const auto printPaced = [&](const char *name, const Paced &p) {
-        std::printf("paced %-22s %lld of %lld bytes in %.2f s: %.3f CPU s = %.2f %% of a core\n",
-                    name, p.bytes, PACED_BYTES_PER_SECOND * pacedSeconds, p.wall, p.cpu,
+    const auto printPaced = [&](int round, const char *name, const Paced &p) {
+        std::printf("paced %d %-22s %lld of %lld bytes in %.2f s: %.3f CPU s = %.2f %% of a core\n",
+                    round, name, p.bytes, PACED_BYTES_PER_SECOND * pacedSeconds, p.wall, p.cpu,
                     100 * p.cpu / qMax(0.001, p.wall));
     };
-    printPaced("serial port (pty)", serial);
-    printPaced("RFC 2217 (ser2net)", rfc2217);
-    std::printf("RFC 2217 / serial CPU %.2f (target <= 1.2)\n", rfc2217.cpu / serial.cpu);
+    QVector<double> pacedSerialCpu, pacedRemoteCpu;
+    for (int r = 1; r <= rounds; ++r) {
+        window.findChild<QComboBox *>("baudrateComboBox")->setCurrentText("921600");
+        const Paced serial =
+            readPaced(window, serialDevice.slavePath() + "-bench", serialDevice, pacedSeconds);
+        const Paced rfc2217 = readPaced(window, QString("rfc2217://127.0.0.1:%1").arg(remote.port),
+                                        remote.pty, pacedSeconds);
+        printPaced(r, "serial port (pty)", serial);
+        printPaced(r, "RFC 2217 (ser2net)", rfc2217);
+        pacedSerialCpu << serial.cpu;
+        pacedRemoteCpu << rfc2217.cpu;
+    }
+    std::printf("paced median: serial %.3f CPU s, RFC 2217 %.3f CPU s, RFC 2217 / serial CPU %.2f "
+                "(target <= 1.2)\n",
+                median(pacedSerialCpu), median(pacedRemoteCpu),
+                median(pacedRemoteCpu) / median(pacedSerialCpu));
     globalMainWindow = nullptr;
     return 0;
 }

@@ -408,8 +408,8 @@ int main(int argc, char *argv[])
         std::printf("flood: %d MiB of 4 KiB %s frames, %s, %s view: shown in %.3f s wall, "
                     "%.3f CPU s; all taken after %.3f s wall, %.3f CPU s\n",
                     floodMib, floodLines ? "text-line" : "random",
-                    continuous ? "continuous" : "frame lines", hex ? "hex" : "text",
-                    t.wall, t.cpu, t.takenWall, t.takenCpu);
+                    continuous ? "continuous" : "frame lines", hex ? "hex" : "text", t.wall, t.cpu,
+                    t.takenWall, t.takenCpu);
         printThreadFigures(app, threads0);
         globalMainWindow = nullptr;
     }

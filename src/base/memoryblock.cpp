@@ -22,8 +22,8 @@ MemoryBlock allocateMemoryBlock()
     // frame cache. A large page must start at a multiple of its size, so twice the size is
     // mapped and what lies outside the aligned block is given back.
     const std::size_t size = MEMORY_BLOCK_SIZE;
-    void *area = mmap(nullptr, 2 * size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                      -1, 0);
+    void *area =
+        mmap(nullptr, 2 * size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (area == MAP_FAILED)
         throw std::bad_alloc();
     char *const first = static_cast<char *>(area);

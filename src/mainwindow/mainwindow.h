@@ -311,7 +311,7 @@ private:
     ScriptForm *scriptForm = nullptr;
     QAction *transferAction = nullptr;
     QPointer<TransferProgressWindow> transferWindow;
-    QString transferFolder; // where this run received last
+    QString transferFolder;               // where this run received last
     zmodem::ZmodemStartWatch zmodemWatch; // received frames, for a device's ZMODEM start
 
     QString adTitle;

@@ -351,8 +351,8 @@ ZmodemStart ZmodemStartWatch::look(const QByteArray &piece)
 {
     // A start that begins in the last piece ends within the first bytes of this one.
     const QByteArray seam = tail + piece.left(LEAD_BYTES - 1);
-    tail = piece.size() >= LEAD_BYTES - 1 ? piece.right(LEAD_BYTES - 1)
-                                          : seam.right(LEAD_BYTES - 1);
+    tail =
+        piece.size() >= LEAD_BYTES - 1 ? piece.right(LEAD_BYTES - 1) : seam.right(LEAD_BYTES - 1);
     const ZmodemStart across = detectZmodemStart(seam);
     return across != ZmodemStart::None ? across : detectZmodemStart(piece);
 }

@@ -167,8 +167,7 @@ void TestRfc2217::everyByteBothWays()
     if (kind == "telnet only") {
         QTest::qWait(200); // nothing to wait for: such a server sets nothing up
     } else {
-        for (int command = TelnetCodec::SetBaudRate; command <= TelnetCodec::SetControl;
-             ++command)
+        for (int command = TelnetCodec::SetBaudRate; command <= TelnetCodec::SetControl; ++command)
             QTRY_VERIFY_WITH_TIMEOUT(answered.contains(command), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(sttyHas(sttyOf(remote.pty.slavePath()), {"-ixon", "-ixoff"}),
                                  5000);

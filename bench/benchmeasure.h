@@ -1,7 +1,7 @@
 #pragma once
 
 // What the benchmark programs measure with: CPU time of the process, of a thread and of each
-// named thread, the resident memory, and the device side's write loop.
+// named thread, the resident memory, and the device side's text and write loop.
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -87,6 +87,18 @@ inline bool writeAll(int fd, const char *data, size_t size)
         size -= size_t(n);
     }
     return true;
+}
+
+/** size bytes of the peer harness's text lines, "t=000123 v=4.56\r\n", the last one cut short. */
+inline QByteArray textLines(qint64 size)
+{
+    QByteArray block;
+    block.reserve(int(size) + 32);
+    for (int n = 0; block.size() < size; ++n)
+        block += QByteArray("t=") + QByteArray::number(n % 1000000).rightJustified(6, '0')
+                 + " v=4.56\r\n";
+    block.truncate(int(size));
+    return block;
 }
 
 /**

@@ -47,17 +47,6 @@ namespace {
 
 constexpr qint64 PACED_BYTES_PER_SECOND = 92160;
 
-QByteArray textLines(qint64 size)
-{
-    QByteArray block;
-    block.reserve(int(size) + 32);
-    for (int n = 0; block.size() < size; ++n)
-        block += QByteArray("t=") + QByteArray::number(n % 1000000).rightJustified(6, '0')
-                 + " v=4.56\r\n";
-    block.truncate(int(size));
-    return block;
-}
-
 double median(QVector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -169,7 +158,7 @@ pid_t startPacedDevice(int fd, qint64 total)
     const pid_t pid = fork();
     if (pid != 0)
         return pid;
-    _exit(bench::writePaced(fd, textLines(total), PACED_BYTES_PER_SECOND) ? 0 : 1);
+    _exit(bench::writePaced(fd, bench::textLines(total), PACED_BYTES_PER_SECOND) ? 0 : 1);
 }
 
 pid_t startBurstDevice(int fd, const QString &file)
@@ -262,7 +251,7 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     const qint64 total = mib << 20;
     QFile burst(dir.filePath("burst"));
-    if (!burst.open(QIODevice::WriteOnly) || burst.write(textLines(total)) != total)
+    if (!burst.open(QIODevice::WriteOnly) || burst.write(bench::textLines(total)) != total)
         return 1;
     burst.close();
     const quint16 port = freePort();

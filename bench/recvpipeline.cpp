@@ -126,25 +126,13 @@ void printThreadFigures(const EventTimingApplication &app, const QMap<QString, d
                     it.value() - before.value(it.key()));
 }
 
-// The device: writes `mib` MiB of text lines as fast as the line takes them, from its own
-// process so that its work does not count as ours.
-QByteArray textLines(int size)
-{
-    QByteArray block;
-    for (int n = 0; block.size() < size; ++n)
-        block += QByteArray("t=") + QByteArray::number(n % 1000000).rightJustified(6, '0')
-                 + " v=4.56\r\n";
-    block.truncate(size);
-    return block;
-}
-
 // A paced device: 92160 bytes/s (921600 baud) in slices every 10 ms, for `seconds`.
 pid_t startPacedDevice(int masterFd, int seconds)
 {
     const pid_t pid = fork();
     if (pid != 0)
         return pid;
-    const QByteArray all = textLines(92160 * seconds);
+    const QByteArray all = bench::textLines(92160 * seconds);
     QElapsedTimer clock;
     clock.start();
     qint64 done = 0;
@@ -180,12 +168,14 @@ double peakResidentMiB()
     return 0;
 }
 
+// The device: writes `mib` MiB of text lines as fast as the line takes them, from its own
+// process so that its work does not count as ours.
 pid_t startDevice(int masterFd, int mib)
 {
     const pid_t pid = fork();
     if (pid != 0)
         return pid;
-    const QByteArray block = textLines(1024 * 1024);
+    const QByteArray block = bench::textLines(1024 * 1024);
     for (int i = 0; i < mib; ++i) {
         if (!bench::writeAll(masterFd, block.constData(), size_t(block.size())))
             _exit(1);
@@ -388,15 +378,11 @@ int main(int argc, char *argv[])
         QByteArray frame(4096, Qt::Uninitialized);
         QRandomGenerator random(12345);
         FrameInbox &inbox = window.receiver().inbox();
-        long lineNumber = 0;
+        const QByteArray lines =
+            floodLines ? bench::textLines(qint64(floodMib) * 1024 * 1024) : QByteArray();
         for (int i = 0; i < floodMib * 256; ++i) {
             if (floodLines) {
-                frame.clear();
-                while (frame.size() < 4096)
-                    frame +=
-                        "t=" + QByteArray::number(qlonglong(lineNumber++)).rightJustified(6, '0')
-                        + " v=4.56\r\n";
-                frame.truncate(4096);
+                frame = lines.mid(i * 4096, 4096);
             } else {
                 random.fillRange(reinterpret_cast<quint32 *>(frame.data()), frame.size() / 4);
             }

@@ -21,9 +21,9 @@ class RecvTextEdit;
  * The text widget lays out a whole paragraph to show any line of it, and every paragraph costs
  * memory and time to insert. So line breaks in the text ("\n") become line separators inside a
  * paragraph (as do the frames of the line-per-frame view), a new paragraph starts every
- * LINES_PER_PARAGRAPH lines, and a longer stretch without
- * a line break is held in pieces of about PARAGRAPH_LIMIT characters that the widget shows and
- * copies as one paragraph (RecvTextEdit). Only the lines near the view are ever laid out.
+ * LINES_PER_PARAGRAPH lines, and a longer stretch without a line break is held in pieces of about
+ * PARAGRAPH_LIMIT characters that the widget shows and copies as one paragraph (RecvTextEdit).
+ * Only the lines near the view are ever laid out.
  *
  * The area keeps at least the newest keepChars characters, and whole frames: once it holds an
  * eighth more, the oldest frames are cut from the top, so memory and the cost of each update stay

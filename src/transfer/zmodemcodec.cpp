@@ -325,12 +325,12 @@ Reader::Event Reader::finishSubpacket()
     return GotSubpacket;
 }
 
-ZmodemStart detectZmodemStart(const QByteArray &bytes)
+namespace {
+
+ZmodemStart detectIn(const char *begin, const char *end)
 {
     // Every received byte passes through here, so the search runs on the rarest byte of the
     // lead "*\x18B0", ZDLE, which the C library finds far faster than a search for the whole.
-    const char *const begin = bytes.constData();
-    const char *const end = begin + bytes.size();
     const char *from = begin + 1; // the ZDLE follows the '*'
     while (from + 3 < end) {
         const char *at = static_cast<const char *>(std::memchr(from, ZDLE, size_t(end - from - 3)));
@@ -347,14 +347,31 @@ ZmodemStart detectZmodemStart(const QByteArray &bytes)
     return ZmodemStart::None;
 }
 
+} // namespace
+
+ZmodemStart detectZmodemStart(const QByteArray &bytes)
+{
+    return detectIn(bytes.constData(), bytes.constData() + bytes.size());
+}
+
 ZmodemStart ZmodemStartWatch::look(const QByteArray &piece)
 {
-    // A start that begins in the last piece ends within the first bytes of this one.
-    const QByteArray seam = tail + piece.left(LEAD_BYTES - 1);
-    tail =
-        piece.size() >= LEAD_BYTES - 1 ? piece.right(LEAD_BYTES - 1) : seam.right(LEAD_BYTES - 1);
-    const ZmodemStart across = detectZmodemStart(seam);
-    return across != ZmodemStart::None ? across : detectZmodemStart(piece);
+    // A start that begins in the last piece ends within the first bytes of this one. The seam
+    // is put together on the stack: this runs for every received frame, however small.
+    const int size = int(piece.size());
+    char seam[2 * KEPT];
+    std::memcpy(seam, tail, size_t(kept));
+    const int fromPiece = qMin(size, KEPT);
+    std::memcpy(seam + kept, piece.constData(), size_t(fromPiece));
+    const int seamSize = kept + fromPiece;
+    const ZmodemStart across = detectIn(seam, seam + seamSize);
+    // The new tail: the end of the seam when the piece is short, else the end of the piece.
+    const char *const last =
+        size >= KEPT ? piece.constData() + size - KEPT : seam + qMax(0, seamSize - KEPT);
+    kept = qMin(seamSize, KEPT);
+    std::memmove(tail, last, size_t(kept));
+    return across != ZmodemStart::None ? across
+                                       : detectIn(piece.constData(), piece.constData() + size);
 }
 
 } // namespace zmodem

@@ -152,11 +152,14 @@ public:
     /** The start in this piece or across its seam with the last one, the first there is. */
     ZmodemStart look(const QByteArray &piece);
     /** Forgets the last piece: a start found is not found again with the next one. */
-    void reset() { tail.clear(); }
+    void reset() { kept = 0; }
 
 private:
-    static constexpr int LEAD_BYTES = 5; // "*\x18B0" and the kind
-    QByteArray tail;
+    // The end of the last piece that a start ("*\x18B0" and the kind, five bytes) could begin
+    // in and not yet be complete.
+    static constexpr int KEPT = 4;
+    char tail[KEPT] = {};
+    int kept = 0;
 };
 
 } // namespace zmodem

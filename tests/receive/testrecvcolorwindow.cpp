@@ -305,9 +305,12 @@ void TestRecvColorWindow::realShell()
     auto run = [this](const QByteArray &command) {
         window->sendAndShow(command + "\r", QString::fromUtf8(command));
     };
-    // The first prompt may have come before the port was open.
+    // The first prompt may have come before the port was open, or only part of it: opening
+    // may drop what waits on the line. What follows is counted from the first answer on.
     run("true");
     QTRY_VERIFY_WITH_TIMEOUT(shown().count(QLatin1String("zt$ ")) >= 1, 15000);
+    const int promptsBefore = shown().count(QLatin1String("zt$ "));
+    const int pasteOnBefore = received().count("\x1b[?2004h");
 
     // grep: the match is bold red, the rest of the line plain; the echoed command line holds
     // the pattern in other words, so that only the output reads "beta".
@@ -325,10 +328,10 @@ void TestRecvColorWindow::realShell()
     QCOMPARE(formatOf(area(), "colourdir").fontWeight(), int(QFont::Bold));
 
     run("true");
-    QTRY_VERIFY_WITH_TIMEOUT(shown().count(QLatin1String("zt$ ")) >= 4, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(shown().count(QLatin1String("zt$ ")) >= promptsBefore + 3, 15000);
     // The shell switched bracketed paste on at every prompt and off after every line; none of
     // it, nor any colour sequence, shows.
-    QVERIFY(received().count("\x1b[?2004h") >= 4);
+    QVERIFY(received().count("\x1b[?2004h") >= pasteOnBefore + 3);
     QVERIFY(received().count("\x1b[?2004l") >= 3);
     QVERIFY(received().contains("\x1b[01;31m"));
     const QString text = shown();

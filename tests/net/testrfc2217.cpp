@@ -179,8 +179,14 @@ void TestRfc2217::everyByteBothWays()
     QCOMPARE(readWhileRunning(remote.pty.masterFd(), payload.size(), 5000).toHex(),
              payload.toHex());
 
-    QVERIFY(remote.pty.write(payload));
-    QTRY_VERIFY_WITH_TIMEOUT(received.bytes.size() >= payload.size(), 5000);
+    // The device sends it in pieces, each once the last has arrived: sredird, handed more than
+    // its buffer holds at once, now and then repeats a few bytes and drops two kilobytes (seen on
+    // a loaded machine, with a plain socket as its client).
+    const int piece = 256;
+    for (int at = 0; at < payload.size(); at += piece) {
+        QVERIFY(remote.pty.write(payload.mid(at, piece)));
+        QTRY_VERIFY_WITH_TIMEOUT(received.bytes.size() >= at + piece, 5000);
+    }
     QTest::qWait(100); // nothing more may follow
     QCOMPARE(received.bytes.toHex(), payload.toHex());
     // Nothing came twice on the way to the device either.

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 /**
@@ -19,7 +20,9 @@
  *
  * A link may instead read on a thread of its own, blocking in poll()/read() (readsOnOwnThread()):
  * then readyRead() says a batch waits, and takeChunks() hands it over with each chunk's arrival
- * time; the rest (splitter, takeover, writes) stays as it is.
+ * time; the rest (splitter, takeover, writes) stays as it is. Such a link may also cut the frames
+ * on its reading thread (cutFramesOnOwnThread()), so that a steady stream does not wake the
+ * owner's thread for every chunk.
  */
 class Connection : public QObject
 {
@@ -70,7 +73,8 @@ public:
      *  empty when nothing. */
     virtual QString openNotice() const { return QString(); }
     virtual bool isOpen() const = 0;
-    /** Closes the link; what waits unread is dropped. Raises no lost(). */
+    /** Closes the link; what waits unread is dropped, but a frame being cut on the reading
+     *  thread still goes to its sink. Raises no lost(). */
     virtual void close() = 0;
 
     /** Bytes that wait to be read now. */
@@ -103,6 +107,26 @@ public:
     virtual bool readsOnOwnThread() const { return false; }
     /** Every chunk read since the last call, oldest first (only when readsOnOwnThread()). */
     virtual std::vector<Chunk> takeChunks() { return {}; }
+
+    /** Where frames cut on the reading thread go; called on the thread that finishes one. */
+    using FrameSink = std::function<void(const QByteArray &frame)>;
+    /**
+     * From now on the reading thread cuts the frames (after gaps longer than intervalMs, by the
+     * splitter's rules) and hands each to sink; no chunk waits for takeChunks() until
+     * stopCuttingFrames(). The chunks in first, then those read and not taken, are cut first.
+     * False when the link does not read on a thread of its own (it then cuts nothing).
+     */
+    virtual bool cutFramesOnOwnThread(uint32_t intervalMs, FrameSink sink,
+                                      const std::vector<Chunk> &first)
+    {
+        Q_UNUSED(intervalMs)
+        Q_UNUSED(sink)
+        Q_UNUSED(first)
+        return false;
+    }
+    virtual void setFrameCutInterval(uint32_t intervalMs) { Q_UNUSED(intervalMs) }
+    /** Chunks wait for takeChunks() again; the frame being cut goes to the sink first. */
+    virtual void stopCuttingFrames() {}
     /**
      * Whether a write now would reach anyone: false while open but with nobody on the far side
      * (a listening server without a client); writableChanged() says when that changes.

@@ -28,8 +28,9 @@
  * blocks of their own, which go back to the system as the window takes them, rather than in
  * buffers spread across the heap among everything else the worker allocates.
  *
- * push() is called on the worker thread (a direct connection to SpWork::newFrame); everything
- * else on the window's thread, where the inbox lives.
+ * push() is called on the thread that cut the frame (a direct connection to SpWork::newFrame:
+ * the serial worker's, or the reading thread of its connection); everything else on the
+ * window's thread, where the inbox lives.
  */
 class FrameInbox : public QObject
 {

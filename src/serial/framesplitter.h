@@ -22,6 +22,7 @@ public:
     explicit FrameSplitter(uint32_t intervalMs = 10) : interval(intervalMs) {}
 
     void setInterval(uint32_t intervalMs) { interval = intervalMs; }
+    uint32_t intervalMs() const { return interval; }
 
     /**
      * Takes a chunk that arrived at nowMs (any monotonic millisecond clock). Returns the frame

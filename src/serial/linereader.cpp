@@ -30,6 +30,9 @@ bool LineReader::start()
     wakeWrite = ends[1];
     ::fcntl(wakeRead, F_SETFD, FD_CLOEXEC);
     ::fcntl(wakeWrite, F_SETFD, FD_CLOEXEC);
+    // A full pipe already holds a wake-up; an empty one has nothing to drain.
+    ::fcntl(wakeRead, F_SETFL, O_NONBLOCK);
+    ::fcntl(wakeWrite, F_SETFL, O_NONBLOCK);
     thread = std::thread(&LineReader::run, this);
     return true;
 #else
@@ -41,9 +44,8 @@ void LineReader::stop()
 {
 #ifdef Q_OS_UNIX
     if (thread.joinable()) {
-        const char wake = 1;
-        while (::write(wakeWrite, &wake, 1) < 0 && errno == EINTR) {
-        }
+        stopping = true;
+        nudge();
         thread.join();
     }
     if (wakeRead >= 0) {
@@ -52,6 +54,87 @@ void LineReader::stop()
         wakeRead = wakeWrite = -1;
     }
 #endif
+}
+
+void LineReader::nudge()
+{
+#ifdef Q_OS_UNIX
+    const char wake = 1;
+    while (::write(wakeWrite, &wake, 1) < 0 && errno == EINTR) {
+    }
+#endif
+}
+
+void LineReader::startCutting(uint32_t intervalMs, FrameSink frameSink,
+                              const std::vector<Chunk> &first)
+{
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        sink = std::move(frameSink);
+        splitter.setInterval(intervalMs);
+        for (const Chunk &chunk : first)
+            cut(chunk.bytes, chunk.arrivedMs * 1000);
+        for (const Chunk &chunk : batch)
+            cut(chunk.bytes, chunk.arrivedMs * 1000);
+        batch.clear();
+        batchBytes = 0;
+        cutting = true;
+    }
+    // A frame left waiting by those chunks needs the reading thread to time its idle flush.
+    if (thread.joinable())
+        nudge();
+}
+
+void LineReader::setCutInterval(uint32_t intervalMs)
+{
+    const std::lock_guard<std::mutex> hold(lock);
+    splitter.setInterval(intervalMs);
+}
+
+void LineReader::stopCutting()
+{
+    const std::lock_guard<std::mutex> hold(lock);
+    if (!cutting)
+        return;
+    cutting = false;
+    const QByteArray frame = splitter.flush();
+    if (!frame.isEmpty())
+        sink(frame);
+    sink = nullptr;
+}
+
+void LineReader::flushCut()
+{
+    const std::lock_guard<std::mutex> hold(lock);
+    const QByteArray frame = splitter.flush();
+    if (!frame.isEmpty() && sink)
+        sink(frame);
+}
+
+bool LineReader::isCutting() const
+{
+    const std::lock_guard<std::mutex> hold(lock);
+    return cutting;
+}
+
+void LineReader::cut(const QByteArray &chunk, qint64 arrivedUs)
+{
+    lastCutChunkUs = arrivedUs;
+    const QByteArray frame = splitter.takeChunk(chunk, arrivedUs / 1000);
+    if (!frame.isEmpty())
+        sink(frame);
+}
+
+qint64 LineReader::flushIfIdle()
+{
+    const std::lock_guard<std::mutex> hold(lock);
+    if (!cutting || !splitter.hasPending())
+        return -1;
+    const qint64 left = lastCutChunkUs + FrameSplitter::IDLE_FLUSH_MS * 1000 - steadyNowUs();
+    if (left > 0)
+        return left;
+    sink(splitter.flush());
+    return -1;
 }
 
 std::vector<LineReader::Chunk> LineReader::take()
@@ -96,24 +179,33 @@ void LineReader::run()
     std::vector<char> buffer(READ_SIZE);
     for (;;) {
         tellIfDue();
-        pollfd watched[2] = {{fd, POLLIN, 0}, {wakeRead, POLLIN, 0}};
-        timespec wait{};
+        // Both the owed telling and the idle flush of the frame being cut are timed here.
+        qint64 waitUs = flushIfIdle();
         if (tellOwed) {
             const qint64 left = std::max<qint64>(0, toldAtUs + BATCH_US - steadyNowUs());
-            wait.tv_sec = time_t(left / 1000000);
-            wait.tv_nsec = long(left % 1000000) * 1000;
+            waitUs = waitUs < 0 ? left : std::min(waitUs, left);
         }
-        const int ready = ::ppoll(watched, 2, tellOwed ? &wait : nullptr, nullptr);
+        pollfd watched[2] = {{fd, POLLIN, 0}, {wakeRead, POLLIN, 0}};
+        timespec wait{};
+        wait.tv_sec = time_t(waitUs / 1000000);
+        wait.tv_nsec = long(waitUs % 1000000) * 1000;
+        const int ready = ::ppoll(watched, 2, waitUs >= 0 ? &wait : nullptr, nullptr);
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
             end(QString::fromLocal8Bit(strerror(errno)));
             return;
         }
-        if (watched[1].revents != 0)
-            return;
+        if (watched[1].revents != 0) {
+            char drained[64];
+            while (::read(wakeRead, drained, sizeof drained) == ssize_t(sizeof drained)) {
+            }
+            if (stopping)
+                return;
+            continue; // told to look again at what is due
+        }
         if (ready == 0)
-            continue; // the owed telling is due
+            continue; // a telling or a flush is due
         const bool hungUp = (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
         ssize_t n = ::read(fd, buffer.data(), buffer.size());
         if (n > 0) {
@@ -151,10 +243,15 @@ void LineReader::run()
 
 void LineReader::push(const char *data, int size)
 {
-    Chunk chunk{QByteArray(data, size), steadyNowMs()};
+    const qint64 nowUs = steadyNowUs();
+    Chunk chunk{QByteArray(data, size), nowUs / 1000};
     bool first;
     {
         const std::lock_guard<std::mutex> hold(lock);
+        if (cutting) {
+            cut(chunk.bytes, nowUs);
+            return;
+        }
         first = batch.empty();
         batch.push_back(std::move(chunk));
         batchBytes += size;

@@ -149,6 +149,40 @@ std::vector<Connection::Chunk> SerialConnection::takeChunks()
     return {};
 }
 
+bool SerialConnection::cutFramesOnOwnThread(uint32_t intervalMs, FrameSink sink,
+                                            const std::vector<Chunk> &first)
+{
+#ifdef Q_OS_UNIX
+    if (reader) {
+        reader->startCutting(intervalMs, std::move(sink), first);
+        return true;
+    }
+#else
+    Q_UNUSED(intervalMs)
+    Q_UNUSED(sink)
+    Q_UNUSED(first)
+#endif
+    return false;
+}
+
+void SerialConnection::setFrameCutInterval(uint32_t intervalMs)
+{
+#ifdef Q_OS_UNIX
+    if (reader)
+        reader->setCutInterval(intervalMs);
+#else
+    Q_UNUSED(intervalMs)
+#endif
+}
+
+void SerialConnection::stopCuttingFrames()
+{
+#ifdef Q_OS_UNIX
+    if (reader)
+        reader->stopCutting();
+#endif
+}
+
 QString SerialConnection::openFailure() const
 {
     return openFailureReason(failure);
@@ -156,6 +190,14 @@ QString SerialConnection::openFailure() const
 
 void SerialConnection::close()
 {
+#ifdef Q_OS_UNIX
+    // The frame being cut when the line closes goes out like any other; only the destructor
+    // drops it, when nobody may be left to take it.
+    if (reader) {
+        reader->stop();
+        reader->flushCut();
+    }
+#endif
     stopReader();
     // Closing a line that is gone raises errors of its own, which must not count as a loss.
     const QSignalBlocker quiet(this);

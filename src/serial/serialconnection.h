@@ -40,6 +40,10 @@ public:
     qint64 readWaiting(char *buffer, qint64 size) override;
     bool readsOnOwnThread() const override { return reader != nullptr; }
     std::vector<Chunk> takeChunks() override;
+    bool cutFramesOnOwnThread(uint32_t intervalMs, FrameSink sink,
+                              const std::vector<Chunk> &first) override;
+    void setFrameCutInterval(uint32_t intervalMs) override;
+    void stopCuttingFrames() override;
     qint64 write(const QByteArray &data) override { return port->write(data); }
     qint64 bytesToWrite() const override { return port->bytesToWrite(); }
     int lineRate() const override { return port->baudRate(); }

@@ -16,8 +16,12 @@ SpWork::SpWork(MyConfigure *config, QObject *parent)
 }
 
 // The connection, the timers and an engine are children, so they go with the worker, on the
-// worker thread.
-SpWork::~SpWork() = default;
+// worker thread. The connection goes first: its reading thread may be handing a frame to this
+// worker's newFrame() until it has been stopped.
+SpWork::~SpWork()
+{
+    delete connection;
+}
 
 void SpWork::start(QString comPort, QString baudrate, QString dataBits, QString stopBits,
                    QString parity, QString hwFlowCtr)
@@ -58,7 +62,20 @@ bool SpWork::openTaken()
     connect(connection, &Connection::notice, this, &SpWork::portNotice);
     connect(connection, &Connection::writableChanged, this, &SpWork::portWritable);
     connect(frameTimer, &QTimer::timeout, this, &SpWork::onFrameTimeoutEnough);
+    cutOnReadingThread();
     return true;
+}
+
+void SpWork::cutOnReadingThread(const std::vector<Connection::Chunk> &first)
+{
+    // A steady line then costs one thread's wake-up per chunk, not two. The frames are timed
+    // when they are handed over, as emitFrame() does.
+    connection->cutFramesOnOwnThread(
+        splitter.intervalMs(),
+        [this](const QByteArray &frame) {
+            emit newFrame(Frame{frameTimeNow(), Frame::Received, frame});
+        },
+        first);
 }
 
 int32_t SpWork::openSerialPort(QString serialPortName, QString serialPortBaudRate, QString dataBit,
@@ -102,16 +119,25 @@ void SpWork::newData()
         return;
     }
     if (connection->readsOnOwnThread()) {
-        // Each chunk as its read brought it, at the time it came: the splitter sees the line as
-        // the reading thread did, however late this thread takes the batch.
-        for (const Connection::Chunk &chunk : connection->takeChunks())
-            takeChunk(chunk.bytes, chunk.arrivedMs);
-    } else {
-        const QByteArray chunk = connection->read();
-        takeChunk(chunk, LineReader::steadyNowMs());
-        if (chunk.size() >= BUSY_CHUNK)
-            takeWaitingChunks();
+        // Chunks come here only while an engine holds the stream, or just after it let go.
+        // Those it left go back to the reading thread to be cut there, before what came since.
+        std::vector<Connection::Chunk> left;
+        takingChunks = true;
+        for (const Connection::Chunk &chunk : connection->takeChunks()) {
+            if (engine)
+                engine->received(chunk.bytes);
+            else
+                left.push_back(chunk);
+        }
+        takingChunks = false;
+        if (!engine)
+            cutOnReadingThread(left);
+        return;
     }
+    const QByteArray chunk = connection->read();
+    takeChunk(chunk, LineReader::steadyNowMs());
+    if (chunk.size() >= BUSY_CHUNK)
+        takeWaitingChunks();
     // The line has to stay quiet for IDLE_FLUSH_MS from the last chunk on.
     if (splitter.hasPending())
         frameTimer->start(IDLE_FLUSH_MS);
@@ -207,6 +233,8 @@ void SpWork::onNewSplitterInterval(QString interval)
     verboseDebug("new interval %s", interval.toLocal8Bit().constData());
     // toUInt() gives 0 for anything that is not an unsigned 32-bit decimal number.
     splitter.setInterval(interval.toUInt(nullptr, 10));
+    if (connection)
+        connection->setFrameCutInterval(splitter.intervalMs());
 }
 
 void SpWork::emitFrame(const QByteArray &frame)
@@ -371,6 +399,7 @@ void SpWork::takeOver(ProtocolEngine *taker)
     }
     // What was being cut belongs to the terminal, not to the engine.
     onFrameTimeoutEnough();
+    connection->stopCuttingFrames();
     engine = taker;
     connect(taker, &ProtocolEngine::send, this, &SpWork::writeData);
     connect(taker, &ProtocolEngine::report, this, &SpWork::engineReport);
@@ -397,5 +426,8 @@ void SpWork::releaseEngine(const QString &failure)
     disconnect(done, nullptr, this, nullptr);
     // It may be inside one of its own functions now.
     done->deleteLater();
+    // Inside newData() the chunks it has not handed out yet go first.
+    if (!takingChunks && connection && connection->isOpen())
+        cutOnReadingThread();
     emit engineFinished(failure);
 }

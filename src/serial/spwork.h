@@ -36,6 +36,11 @@ class QTimer;
  * being cut is handed over first, then every chunk goes to the engine until it finishes, and
  * what it reports comes out as engineReport().
  *
+ * A connection that reads on a thread of its own cuts the frames there too while no engine holds
+ * the stream, and newFrame() is then emitted on that thread: every frame passes through this
+ * worker's thread only when the link is closed or handed to an engine. Connect to newFrame()
+ * either directly to something thread-safe or queued.
+ *
  * Created on the GUI thread, then moved to the worker thread; use only through queued signals.
  * The connection and the idle timer are created or taken in start(), on the worker thread.
  */
@@ -72,7 +77,7 @@ public:
     void setConnectionMaker(ConnectionMaker maker) { makeConnection = std::move(maker); }
 
 signals:
-    /** One non-empty received frame, timed when handed over. */
+    /** One non-empty received frame, timed when handed over; see above for the thread. */
     void newFrame(Frame frame);
     /**
      * Just before openComResult(true): what the user should know about the port that opened
@@ -162,6 +167,7 @@ private:
     void takeChunk(const QByteArray &chunk, qint64 arrivedMs);
     void takeWaitingChunks();
     void emitFrame(const QByteArray &frame);
+    void cutOnReadingThread(const std::vector<Connection::Chunk> &first = {});
     void onLost(const QString &why);
     void finishPort();
     void applyModemLines();
@@ -185,4 +191,5 @@ private:
     QElapsedTimer fileProgressClock;     // since the last progress report
     QTimer *fileProgressTimer = nullptr; // a report held back by FILE_PROGRESS_MS is due
     QPointer<ProtocolEngine> engine;     // holds the received stream while set
+    bool takingChunks = false;           // newData() is handing taken chunks out
 };

@@ -3,10 +3,12 @@
 #include "common/ptypair.h"
 
 #include <QElapsedTimer>
+#include <QStringList>
 #include <QtTest>
 
 #include <chrono>
 #include <mutex>
+#include <thread>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -69,6 +71,30 @@ class TestLineReader : public QObject
         }
     };
 
+    // Frames the reading thread cut, and whether each came on a thread other than the test's.
+    struct Cut
+    {
+        std::mutex lock;
+        QStringList frames;
+        bool allOnOtherThreads = true;
+        std::thread::id testThread = std::this_thread::get_id();
+
+        LineReader::FrameSink sink()
+        {
+            return [this](const QByteArray &frame) {
+                const std::lock_guard<std::mutex> hold(lock);
+                frames << QString::fromLatin1(frame);
+                if (std::this_thread::get_id() == testThread)
+                    allOnOtherThreads = false;
+            };
+        }
+        QStringList soFar()
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            return frames;
+        }
+    };
+
     static QByteArray joined(const std::vector<LineReader::Chunk> &chunks)
     {
         QByteArray out;
@@ -120,6 +146,50 @@ private slots:
         const qint64 gap = chunks[1].arrivedMs - chunks[0].arrivedMs;
         QVERIFY2(gap >= 29, qPrintable(QString::number(gap)));
         QVERIFY(LineReader::steadyNowMs() - chunks[1].arrivedMs >= 49);
+    }
+
+    void cutsFramesOnItsOwnThreadWithoutTellingTheOwner()
+    {
+        Reading r;
+        Cut cut;
+        QVERIFY(r.reader->start());
+        r.reader->startCutting(10, cut.sink());
+        // A gap longer than the interval ends a frame; the line's idle time ends the last.
+        r.write("one");
+        QThread::msleep(40);
+        r.write("two");
+        QTRY_COMPARE_WITH_TIMEOUT(cut.soFar(), (QStringList{"one", "two"}), 2000);
+        QVERIFY(cut.allOnOtherThreads);
+        QCOMPARE(r.reader->waitingBytes(), 0);
+        QCOMPARE(r.tellings(), 0);
+    }
+
+    void handsChunksBackAndCutsWhatWasLeftFirst()
+    {
+        Reading r;
+        Cut cut;
+        QVERIFY(r.reader->start());
+        r.reader->startCutting(10, cut.sink());
+        r.write("abc");
+        // The bytes reach the line's buffer a moment after the write; then wait for the read.
+        QThread::usleep(1000);
+        QTRY_VERIFY_WITH_TIMEOUT(r.pty.unreadByProgram() == 0, 2000);
+        // The frame being cut goes out as the chunks are handed back (or, on a slow machine,
+        // by the idle flush just before): once either way.
+        r.reader->stopCutting();
+        QTRY_COMPARE_WITH_TIMEOUT(cut.soFar(), QStringList{"abc"}, 2000);
+        QVERIFY(!r.reader->isCutting());
+
+        r.write("def");
+        QTRY_COMPARE_WITH_TIMEOUT(r.reader->waitingBytes(), 3, 2000);
+        QCOMPARE(cut.soFar(), QStringList{"abc"});
+
+        // Cutting again: a chunk the owner took and did not use comes first, then the one that
+        // waited, which the reading thread then flushes once the line is idle.
+        const qint64 earlier = LineReader::steadyNowMs() - 100;
+        r.reader->startCutting(10, cut.sink(), {LineReader::Chunk{"xyz", earlier}});
+        QTRY_COMPARE_WITH_TIMEOUT(cut.soFar(), (QStringList{"abc", "xyz", "def"}), 2000);
+        QCOMPARE(r.reader->waitingBytes(), 0);
     }
 
     void hangUpEndsTheLoopAfterTheLastBytes()

@@ -114,6 +114,8 @@ private:
     void launchWorker();
     void openPort();
     void syncWithWorker();
+    /** Waits (spinning) until the program has read everything the device sent. */
+    bool waitUntilAllRead();
     QJsonObject fileRoot() const;
     QStringList frameData() const;
 
@@ -241,6 +243,21 @@ QJsonObject TestSpWork::fileRoot() const
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+bool TestSpWork::waitUntilAllRead()
+{
+    // The system moves written bytes into the line's buffer a moment after the write, so an
+    // empty buffer right away would say nothing.
+    QThread::usleep(1000);
+    QElapsedTimer waited;
+    waited.start();
+    while (pty->unreadByProgram() != 0) {
+        if (waited.elapsed() > 5000)
+            return false;
+        QThread::usleep(100);
+    }
+    return true;
 }
 
 QStringList TestSpWork::frameData() const
@@ -524,32 +541,23 @@ void TestSpWork::splitterIntervalReachesRunningWorker()
     }
 
     // Two chunks a known few milliseconds apart, well inside the 15 ms idle flush: only an
-    // interval of 0 cuts between them. The second byte is written on the worker thread, right
-    // after the worker took the first, so the gap cannot shrink however the machine is loaded.
-    Connection *port = worker->findChild<Connection *>();
-    QVERIFY(port);
-    std::atomic<int> reads{0};
-    PtyPair *device = pty.get();
-    ScopedConnection hook{connect(port, &Connection::readyRead, port, [&reads, device] {
-        if (reads++ == 0) {
-            QThread::msleep(4);
-            device->write("b");
-        }
-    })};
+    // interval of 0 cuts between them. The second byte is written once the first has been read,
+    // so the two cannot come as one chunk however the machine is loaded.
     QVERIFY(pty->write("a"));
+    QVERIFY(waitUntilAllRead());
+    QThread::msleep(4);
+    QVERIFY(pty->write("b"));
     QTRY_COMPARE_WITH_TIMEOUT(frameData(), (QStringList{"a", "b"}), 5000);
 }
 
 void TestSpWork::closeDeliversTheFrameBeingCut()
 {
     openPort();
-    // Close from inside the read, on the worker thread, so the close certainly comes before the
-    // idle flush; the buffered bytes must still be delivered.
-    SpWork *w = worker;
-    Connection *port = worker->findChild<Connection *>();
-    QVERIFY(port);
-    ScopedConnection hook{connect(port, &Connection::readyRead, port, [w] { w->closeSp(); })};
+    // Closed as soon as the bytes have been read, well before the idle flush would cut them on
+    // a quiet machine: the frame being cut must still be delivered, once.
     QVERIFY(pty->write("tail"));
+    QVERIFY(waitUntilAllRead());
+    QMetaObject::invokeMethod(worker, &SpWork::closeSp, Qt::BlockingQueuedConnection);
     QTRY_COMPARE_WITH_TIMEOUT(frameData(), QStringList{"tail"}, 5000);
 
     // The port is closed: nothing more is read or written.
@@ -570,23 +578,19 @@ void TestSpWork::hangUpDeliversEveryByteReadThenReportsLoss()
     clockid_t workerClock{};
     QCOMPARE(pthread_getcpuclockid(workerThread, &workerClock), 0);
 
-    // The device ends right after the worker took the last bytes the system had for it, while
+    // The device ends right after the program read the last bytes the system had for it, while
     // the frame is still being cut (the system itself drops what was not read at a hang-up).
     Connection *port = worker->findChild<Connection *>();
     QVERIFY(port);
-    PtyPair *device = pty.get();
-    ScopedConnection hook{connect(port, &Connection::readyRead, port, [device] {
-        if (device->isValid() && device->unreadByProgram() == 0)
-            device->hangUp();
-    })};
     QByteArray data(600, '\0');
     QRandomGenerator(12).fillRange(reinterpret_cast<quint32 *>(data.data()), data.size() / 4);
     QList<ShownFrame> framesAtLoss;
     ScopedConnection atLoss{connect(
         worker, &SpWork::portLost, relay.get(), [&] { framesAtLoss = frames; },
         Qt::QueuedConnection)};
-    // One plain write: the hook may close the descriptor as soon as the bytes are in.
     QCOMPARE(::write(pty->masterFd(), data.constData(), size_t(data.size())), ssize_t(data.size()));
+    QVERIFY(waitUntilAllRead());
+    pty->hangUp();
     QTRY_COMPARE_WITH_TIMEOUT(losses, 1, 5000);
 
     // Every byte read came out as frames before the loss was reported.

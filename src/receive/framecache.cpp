@@ -25,8 +25,14 @@ qint64 FrameCache::append(const Frame &frame)
     quint64 left = quint64(data.size());
     while (left > 0) {
         const quint64 offset = (streamEnd - blocksBase) % BLOCK_SIZE;
-        if (streamEnd - blocksBase == blocks.size() * BLOCK_SIZE)
-            blocks.push_back(allocateMemoryBlock());
+        if (streamEnd - blocksBase == blocks.size() * BLOCK_SIZE) {
+            if (spares.empty()) {
+                blocks.push_back(allocateMemoryBlock());
+            } else {
+                blocks.push_back(std::move(spares.back()));
+                spares.pop_back();
+            }
+        }
         const quint64 n = qMin(left, BLOCK_SIZE - offset);
         std::memcpy(blocks.back().get() + offset, from, n);
         from += n;
@@ -105,11 +111,21 @@ void FrameCache::keepNewest(int n)
     releaseUnusedBytes();
 }
 
+void FrameCache::donate(std::vector<MemoryBlock> spareBlocks)
+{
+    for (MemoryBlock &block : spareBlocks) {
+        if (spares.size() >= MAX_SPARE_BLOCKS)
+            break;
+        spares.push_back(std::move(block));
+    }
+}
+
 void FrameCache::clear()
 {
     records.clear();
     replaced.clear();
     blocks.clear();
+    spares.clear();
     blocksBase = 0;
     streamEnd = 0;
     firstSeq = 0;
@@ -160,6 +176,9 @@ void FrameCache::releaseUnusedBytes()
     // Whole blocks before the oldest frame's first byte are no longer needed.
     const quint64 keepFrom = records.empty() ? streamEnd : records.front().start;
     while (!blocks.empty() && keepFrom - blocksBase >= BLOCK_SIZE) {
+        // A cache at its bound fills the blocks it trims again.
+        if (spares.size() < MAX_SPARE_BLOCKS)
+            spares.push_back(std::move(blocks.front()));
         blocks.pop_front();
         blocksBase += BLOCK_SIZE;
     }

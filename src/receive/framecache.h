@@ -8,6 +8,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <vector>
 
 /** One frame as it was shown: its time, direction and bytes. */
 using FrameToDisplayInRecvArea = Frame;
@@ -60,6 +61,14 @@ public:
      */
     bool replaceData(qint64 sequence, const QByteArray &bytes);
 
+    /**
+     * Blocks to fill before asking the system for new ones (at most MAX_SPARE_BLOCKS are
+     * kept). A block whose pages are mapped and were used moments ago costs far less to fill
+     * than a fresh one; on virtual machines a fresh one can cost milliseconds per megabyte.
+     */
+    void donate(std::vector<MemoryBlock> spareBlocks);
+    static constexpr size_t MAX_SPARE_BLOCKS = 4;
+
     /** Deletes all but the newest n frames. */
     void keepNewest(int n);
     void clear();
@@ -88,8 +97,9 @@ private:
     // blocks.front().
     static constexpr quint64 BLOCK_SIZE = MEMORY_BLOCK_SIZE;
     std::deque<MemoryBlock> blocks;
-    quint64 blocksBase = 0; // stream position of the first byte of blocks.front()
-    quint64 streamEnd = 0;  // stream position just after the last cached byte
+    std::vector<MemoryBlock> spares; // donated, or given up by the trimming, to fill next
+    quint64 blocksBase = 0;          // stream position of the first byte of blocks.front()
+    quint64 streamEnd = 0;           // stream position just after the last cached byte
 
     std::deque<Record> records;
     // The few frames whose bytes were replaced, by sequence number; a record keeps its old

@@ -45,6 +45,8 @@ void RecvPipeline::takeArrivedFrames()
     bool more = false;
     do {
         std::vector<Frame> frames = frameInbox.take(BYTES_PER_TAKE, &more);
+        // The cache fills what the inbox no longer needs before it asks for fresh memory.
+        recvAreaDisplayFrame.donate(frameInbox.takeReleasedBlocks());
         if (frames.empty())
             break;
         if (taken == 0 && ticking)

@@ -38,8 +38,17 @@ void ByteQueue::takeFront(char *out, qint64 size)
             // The front block is used up.
             if (!spare)
                 spare = std::move(blocks.front());
+            else if (released.size() < MAX_RELEASED)
+                released.push_back(std::move(blocks.front()));
             blocks.pop_front();
             blocksBase += BLOCK_SIZE;
         }
     }
+}
+
+std::vector<MemoryBlock> ByteQueue::takeReleasedBlocks()
+{
+    std::vector<MemoryBlock> out;
+    out.swap(released);
+    return out;
 }

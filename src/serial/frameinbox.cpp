@@ -60,3 +60,9 @@ std::vector<Frame> FrameInbox::take(qint64 maxBytes, bool *more)
     }
     return taken;
 }
+
+std::vector<MemoryBlock> FrameInbox::takeReleasedBlocks()
+{
+    QMutexLocker lock(&mutex);
+    return bytes.takeReleasedBlocks();
+}

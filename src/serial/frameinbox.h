@@ -51,6 +51,9 @@ public:
      */
     std::vector<Frame> take(qint64 maxBytes, bool *more = nullptr);
 
+    /** Memory blocks the waiting bytes no longer need, for the frame cache to fill next. */
+    std::vector<MemoryBlock> takeReleasedBlocks();
+
 public slots:
     void push(const Frame &frame);
 

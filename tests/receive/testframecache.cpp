@@ -1,7 +1,10 @@
 #include "common/frametime.h"
 #include "common/verboselines.h"
 #include "receive/framecache.h"
+#include "serial/frameinbox.h"
 #include "serial/timestamp.h"
+
+#include <QFile>
 
 #include <QtTest>
 
@@ -13,7 +16,59 @@ private slots:
     void cacheCountsPerFrameOverhead();
     void cacheKeepNewestAndOddStamps();
     void replacedFrameKeepsItsPlaceAndCount();
+    void fillsTheBlocksTheInboxGaveUpBeforeFreshOnes();
 };
+
+namespace {
+// The process's resident memory, from the system's own count.
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * 4096 : -1;
+}
+
+QByteArray patterned(int i, int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int k = 0; k < size; ++k)
+        bytes[k] = char(i * 31 + k * 7);
+    return bytes;
+}
+} // namespace
+
+void TestFrameCache::fillsTheBlocksTheInboxGaveUpBeforeFreshOnes()
+{
+    // A burst that got ahead of the window: six blocks' worth waits in the inbox at once.
+    constexpr int FRAME = 4096;
+    const int frames = int(6 * MEMORY_BLOCK_SIZE / FRAME);
+    FrameInbox inbox;
+    for (int i = 0; i < frames; ++i)
+        inbox.push(Frame{i, Frame::Received, patterned(i, FRAME)});
+    const std::vector<Frame> taken = inbox.takeAll();
+    QCOMPARE(int(taken.size()), frames);
+    std::vector<MemoryBlock> given = inbox.takeReleasedBlocks();
+    // One used-up block stays with the inbox for the stream to go on with.
+    QCOMPARE(int(given.size()), 5);
+    QVERIFY(inbox.takeReleasedBlocks().empty());
+
+    FrameCache cache;
+    cache.donate(std::move(given));
+    // Only as many as the cache keeps spare: the fifth goes back to the system.
+    const qint64 before = residentBytes();
+    for (int i = 0; i < frames; ++i)
+        cache.append(taken[size_t(i)]);
+    const qint64 grown = residentBytes() - before;
+    for (int i = 0; i < frames; ++i) {
+        if (cache.dataAt(i) != taken[size_t(i)].bytes)
+            QFAIL(qPrintable(QStringLiteral("frame %1 damaged").arg(i)));
+    }
+    // Six blocks filled, four of them donated: the memory grew by about two, not six.
+    const qint64 block = qint64(MEMORY_BLOCK_SIZE);
+    QVERIFY2(grown < 4 * block, qPrintable(QStringLiteral("grew by %1 bytes").arg(grown)));
+}
 
 void TestFrameCache::cacheTrimsInSteps()
 {

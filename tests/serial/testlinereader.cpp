@@ -1,6 +1,7 @@
 #include "serial/linereader.h"
 
 #include "common/ptypair.h"
+#include "common/threadreads.h"
 
 #include <QElapsedTimer>
 #include <QStringList>
@@ -114,6 +115,7 @@ private slots:
         // the owner is woken at most once per batching time, and the last bytes of the burst
         // still reach it without anything coming after them.
         QByteArray sent;
+        const qint64 startUs = Reading::nowUs();
         for (int i = 0; i < 300; ++i) {
             const QByteArray piece = QByteArray::number(i).rightJustified(5, '0') + ';';
             r.write(piece);
@@ -121,12 +123,13 @@ private slots:
             QThread::usleep(50);
         }
         QTRY_COMPARE_WITH_TIMEOUT(r.takenSoFar(), sent, 2000);
-        const std::lock_guard<std::mutex> hold(r.lock);
-        QVERIFY(!r.toldAtUs.empty());
-        for (size_t i = 1; i < r.toldAtUs.size(); ++i)
-            QVERIFY2(r.toldAtUs[i] - r.toldAtUs[i - 1] >= LineReader::BATCH_US - 100,
-                     qPrintable(QStringLiteral("told again after %1 us")
-                                    .arg(r.toldAtUs[i] - r.toldAtUs[i - 1])));
+        // Counted over the whole stream: the owner's own clock, read when it is told, lags by
+        // however long it waited to run, so two tellings can look closer than they were.
+        const qint64 spanUs = Reading::nowUs() - startUs;
+        const int tellings = r.tellings();
+        QVERIFY(tellings >= 1);
+        QVERIFY2(tellings <= spanUs / LineReader::BATCH_US + 2,
+                 qPrintable(QStringLiteral("told %1 times in %2 us").arg(tellings).arg(spanUs)));
     }
 
     void chunksKeepTheirOwnTimesWhenTakenLate()
@@ -170,10 +173,9 @@ private slots:
         Cut cut;
         QVERIFY(r.reader->start());
         r.reader->startCutting(10, cut.sink());
+        const qint64 before = bytesReadByThreads("serial reader");
         r.write("abc");
-        // The bytes reach the line's buffer a moment after the write; then wait for the read.
-        QThread::usleep(1000);
-        QTRY_VERIFY_WITH_TIMEOUT(r.pty.unreadByProgram() == 0, 2000);
+        QVERIFY(waitForThreadReads("serial reader", before, 3));
         // The frame being cut goes out as the chunks are handed back (or, on a slow machine,
         // by the idle flush just before): once either way.
         r.reader->stopCutting();

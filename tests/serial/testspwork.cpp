@@ -2,6 +2,7 @@
 
 #include "common/modemshim.h"
 #include "common/ptypair.h"
+#include "common/threadreads.h"
 #include "common/verboselines.h"
 #include "config/myconfigure.h"
 #include "serial/connection.h"
@@ -114,8 +115,8 @@ private:
     void launchWorker();
     void openPort();
     void syncWithWorker();
-    /** Waits (spinning) until the program has read everything the device sent. */
-    bool waitUntilAllRead();
+    /** Writes bytes as the device and waits until the port's reading thread has read them. */
+    bool writeAndWaitUntilRead(const QByteArray &bytes);
     QJsonObject fileRoot() const;
     QStringList frameData() const;
 
@@ -245,19 +246,13 @@ QJsonObject TestSpWork::fileRoot() const
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-bool TestSpWork::waitUntilAllRead()
+bool TestSpWork::writeAndWaitUntilRead(const QByteArray &bytes)
 {
-    // The system moves written bytes into the line's buffer a moment after the write, so an
-    // empty buffer right away would say nothing.
-    QThread::usleep(1000);
-    QElapsedTimer waited;
-    waited.start();
-    while (pty->unreadByProgram() != 0) {
-        if (waited.elapsed() > 5000)
-            return false;
-        QThread::usleep(100);
-    }
-    return true;
+    const qint64 before = bytesReadByThreads("serial reader");
+    if (before < 0
+        || ::write(pty->masterFd(), bytes.constData(), size_t(bytes.size())) != bytes.size())
+        return false;
+    return waitForThreadReads("serial reader", before, bytes.size());
 }
 
 QStringList TestSpWork::frameData() const
@@ -543,8 +538,7 @@ void TestSpWork::splitterIntervalReachesRunningWorker()
     // Two chunks a known few milliseconds apart, well inside the 15 ms idle flush: only an
     // interval of 0 cuts between them. The second byte is written once the first has been read,
     // so the two cannot come as one chunk however the machine is loaded.
-    QVERIFY(pty->write("a"));
-    QVERIFY(waitUntilAllRead());
+    QVERIFY(writeAndWaitUntilRead("a"));
     QThread::msleep(4);
     QVERIFY(pty->write("b"));
     QTRY_COMPARE_WITH_TIMEOUT(frameData(), (QStringList{"a", "b"}), 5000);
@@ -555,8 +549,7 @@ void TestSpWork::closeDeliversTheFrameBeingCut()
     openPort();
     // Closed as soon as the bytes have been read, well before the idle flush would cut them on
     // a quiet machine: the frame being cut must still be delivered, once.
-    QVERIFY(pty->write("tail"));
-    QVERIFY(waitUntilAllRead());
+    QVERIFY(writeAndWaitUntilRead("tail"));
     QMetaObject::invokeMethod(worker, &SpWork::closeSp, Qt::BlockingQueuedConnection);
     QTRY_COMPARE_WITH_TIMEOUT(frameData(), QStringList{"tail"}, 5000);
 
@@ -588,8 +581,7 @@ void TestSpWork::hangUpDeliversEveryByteReadThenReportsLoss()
     ScopedConnection atLoss{connect(
         worker, &SpWork::portLost, relay.get(), [&] { framesAtLoss = frames; },
         Qt::QueuedConnection)};
-    QCOMPARE(::write(pty->masterFd(), data.constData(), size_t(data.size())), ssize_t(data.size()));
-    QVERIFY(waitUntilAllRead());
+    QVERIFY(writeAndWaitUntilRead(data));
     pty->hangUp();
     QTRY_COMPARE_WITH_TIMEOUT(losses, 1, 5000);
 

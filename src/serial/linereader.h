@@ -48,7 +48,7 @@ public:
      * (the reading thread, or the owner's in startCutting(), stopCutting() and flushCut()), one
      * frame at a time, in order.
      */
-    using FrameSink = std::function<void(const QByteArray &frame)>;
+    using FrameSink = Connection::FrameSink;
 
     /** Bytes one read asks for: far beyond what a tty hands over at once, so never the limit. */
     static constexpr int READ_SIZE = 64 * 1024;

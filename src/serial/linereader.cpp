@@ -244,16 +244,16 @@ void LineReader::run()
 void LineReader::push(const char *data, int size)
 {
     const qint64 nowUs = steadyNowUs();
-    Chunk chunk{QByteArray(data, size), nowUs / 1000};
     bool first;
     {
         const std::lock_guard<std::mutex> hold(lock);
         if (cutting) {
-            cut(chunk.bytes, nowUs);
+            // The splitter copies what it keeps, so the read buffer is cut from directly.
+            cut(QByteArray::fromRawData(data, size), nowUs);
             return;
         }
         first = batch.empty();
-        batch.push_back(std::move(chunk));
+        batch.push_back(Chunk{QByteArray(data, size), nowUs / 1000});
         batchBytes += size;
     }
     if (first)

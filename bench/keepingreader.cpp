@@ -1,6 +1,6 @@
 // The line's own limit for a reader that keeps what it reads: a bare blocking reader of a tty,
-// like `cat PORT > /dev/null`, that copies every byte it reads into memory blocks of the same
-// kind the receive path fills, and keeps them until it ends.
+// like `cat PORT > /dev/null`, that copies every byte it reads into a ByteQueue (the memory
+// blocks the receive path fills) and keeps them until it ends.
 //
 //   bench_keepingreader PORT        (set the port raw first; stop it with SIGTERM or SIGINT)
 //
@@ -9,9 +9,8 @@
 // on the machine, before anything is cut, indexed or shown. On stopping it prints the bytes it
 // kept to stderr.
 
-#include "base/memoryblock.h"
+#include "serial/bytequeue.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -49,29 +48,17 @@ int main(int argc, char **argv)
     sigaction(SIGTERM, &stop, nullptr);
     sigaction(SIGINT, &stop, nullptr);
 
-    std::vector<MemoryBlock> blocks;
-    std::size_t used = MEMORY_BLOCK_SIZE; // in the last block
+    ByteQueue kept; // the blocks the receive path's inbox fills
     std::vector<char> buffer(64 * 1024);
-    unsigned long long kept = 0;
     while (!stopRequested) {
         const ssize_t n = ::read(fd, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
-        for (std::size_t done = 0; done < std::size_t(n);) {
-            if (used == MEMORY_BLOCK_SIZE) {
-                blocks.push_back(allocateMemoryBlock());
-                used = 0;
-            }
-            const std::size_t part = std::min(std::size_t(n) - done, MEMORY_BLOCK_SIZE - used);
-            std::memcpy(blocks.back().get() + used, buffer.data() + done, part);
-            used += part;
-            done += part;
-        }
-        kept += std::size_t(n);
+        kept.append(buffer.data(), n);
     }
     ::close(fd);
-    std::fprintf(stderr, "kept %llu bytes in %zu blocks\n", kept, blocks.size());
+    std::fprintf(stderr, "kept %lld bytes\n", static_cast<long long>(kept.size()));
     return 0;
 }
